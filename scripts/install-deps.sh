@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, if any is missing.
+# apt-get update runs once, only when something has to be installed.
+set -eu
+
+packages=(g++ make cmake pkg-config libgmp-dev libmpfr-dev libgtest-dev libbenchmark-dev)
+if [[ "${1:-}" == "--bench" ]]; then
+    # benchmark-only extras: FLINT for the 64-bit primality comparison, mpmath for the reference script
+    packages+=(libflint-dev python3-mpmath)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them as root with:" >&2
+    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,2 @@
+// XINT representation, constants and start-up.
+#include "xint.h"
