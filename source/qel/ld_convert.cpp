@@ -58,4 +58,6 @@ long double __mpz_log10l(mpz_srcptr z) {
 // ln 10 rounded to long double (0x935d8dddaaa8ac17 * 2^-62).
 static constexpr long double kLn10 = 0x935d8dddaaa8ac17p-62L;
 
-long double __mpz_logl(mpz_srcptr z) { return __mpz_log10l(z) * kLn10; }
+long double __mpz_logl(mpz_srcptr z) {
+    return __mpz_log10l(z) * kLn10;
+}

@@ -47,9 +47,8 @@ long double ldLogInt(long double x, long double* HL2, long double* HL3, long dou
     long double g = ldc::kLn2Over24;
     for (unsigned long j = 1;; ++j) {
         S = S + (h - g);
-        const long double m =
-            static_cast<long double>(j) /
-            ((static_cast<long double>(j) + 4) * static_cast<long double>(j + 1));
+        const long double m = static_cast<long double>(j) /
+                              ((static_cast<long double>(j) + 4) * static_cast<long double>(j + 1));
         const long double e = ldc::kStop * S;
         h = h * (L * m);
         if (e > h) break;

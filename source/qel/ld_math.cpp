@@ -9,13 +9,21 @@
 
 using namespace qel;
 
-long double __FABSL(long double x) { return x >= 0 ? x : -x; }
+long double __FABSL(long double x) {
+    return x >= 0 ? x : -x;
+}
 
-long double __CEILL(long double x) { return x87::round_in_mode(x, x87::kRoundUp); }
+long double __CEILL(long double x) {
+    return x87::round_in_mode(x, x87::kRoundUp);
+}
 
-long double __FLOORL(long double x) { return x87::round_in_mode(x, x87::kRoundDown); }
+long double __FLOORL(long double x) {
+    return x87::round_in_mode(x, x87::kRoundDown);
+}
 
-long double __NEARBYINTL(long double x) { return x87::round_in_mode(x, x87::kRoundNearest); }
+long double __NEARBYINTL(long double x) {
+    return x87::round_in_mode(x, x87::kRoundNearest);
+}
 
 // At an infinite exponent t the split into integer and fraction would give
 // inf - inf; the limits +inf and 0 are the meaningful answers there.
@@ -25,7 +33,9 @@ static long double exp2_checked(long double t) {
     return x87::exp2_split(t);
 }
 
-long double __EXPL(long double x) { return exp2_checked(x * x87::log2_e()); }
+long double __EXPL(long double x) {
+    return exp2_checked(x * x87::log2_e());
+}
 
 long double __POWL(long double x, long double y) {
     if (x <= 0) fatal_signal("\n ERROR: Non-positive base passed to __POWL.\n");

@@ -17,7 +17,9 @@ struct ZetaCache {
     std::vector<__mpfr_struct> values;
 };
 
-ZetaCache cache;
+// Never destroyed: it lives until the process ends, and a destructor run at
+// exit would drop the only references to the MPFR limbs.
+ZetaCache& cache = *new ZetaCache;
 
 void reset(mpfr_prec_t precision) {
     for (auto& v : cache.values) mpfr_clear(&v);

@@ -2,6 +2,7 @@
 // Riemann's R(x), each at the working precision (MPFR lines) and in 80-bit
 // long double (LD lines).
 #include "qel.h"
+#include "qel_internal.h"
 
 #include <cctype>
 #include <climits>
@@ -70,18 +71,19 @@ int main(int argc, char** argv) {
     const int p = argc > 2 ? precision_from(argv[2]) : kDefaultPrecision;
     mpfr_set_default_prec(p);
 
-    mpfr_t x, Li, HL2, HL3, HL4, R, tmp;
-    for (mpfr_ptr v : {x, Li, HL2, HL3, HL4, R, tmp}) mpfr_init_set_ui(v, 0, MPFR_RNDN);
-    mpf_t f;
-    mpf_init2(f, static_cast<mp_bitcnt_t>(p));
+    // The variables are released on every return, so that the sanitized
+    // build sees no leak; the report does not depend on it.
+    qel::Mpfr x(p), Li(p), HL2(p), HL3(p), HL4(p), R(p), tmp(p);
+    for (mpfr_ptr v : {x.v, Li.v, HL2.v, HL3.v, HL4.v, R.v, tmp.v}) mpfr_set_zero(v, 1);
+    qel::Mpf f(static_cast<mp_bitcnt_t>(p));
     const int D = static_cast<int>(std::floor(p * std::log(2.0) / std::log(10.0))) - 1;
 
     const std::string text = trimmed(argv[1]);
-    if (!parses_wholly(text, x) || mpfr_nan_p(x)) {
+    if (!parses_wholly(text, x) || mpfr_nan_p(x.v)) {
         std::fprintf(stderr, "\n ERROR: x is not a number: %s\n", argv[1]);
         return 1;
     }
-    if (mpfr_inf_p(x) && !mpfr_signbit(x)) {
+    if (mpfr_inf_p(x.v) && !mpfr_signbit(x.v)) {
         std::fputs("\n ERROR: x must be finite.\n", stderr);
         return 1;
     }
