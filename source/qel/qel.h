@@ -118,6 +118,42 @@ void __mpz_set_ull(mpz_ptr z, uint64_t v);
  * Primality.
  * ====================================================================== */
 
+/* The primes below 2^16 with sentinels: entry 0 is 1, entries 1..6542 are
+ * the primes 2, 3, ..., 65521 (entry k is the k-th prime), entry 6543 is
+ * 65537 and marks the table as built, entry 6544 is 0. All zero until first
+ * built; the functions below build it on first use. Not reentrant. */
+extern uint32_t ulPrime16[6545];
+void vGenPrimes16(void);
+
+/* floor(sqrt(n)) for every 64-bit n. */
+uint32_t ulSqrt(uint64_t n);
+/* 1 if n is prime, else 0 (trial division). */
+int iIsPrime32(uint32_t n);
+/* Trial division of N up to the limit (limit < 2 means 1000): 0 for N < 2 or
+ * no decision, 1 when N is prime, else the least prime factor of N. */
+uint32_t ulPrmDiv(mpz_srcptr N, uint32_t limit);
+
+/* Largest |D| any Selfridge parameter search has moved to (a statistic). */
+extern uint32_t ulDmax;
+/* Probable-prime tests: 1 if N passes (N = 2 passes), 0 if N is composite,
+ * even or below 2. The strong test to a base (0 and 1 mean 2); the Lucas and
+ * strong Lucas tests with Selfridge's parameters (squares give 0); the
+ * extra-strong Lucas test with Q = 1 and P found from B (B <= 2 as a signed
+ * value means 3). A failed Selfridge search is a fatal exit. */
+int iMillerRabin(mpz_srcptr N, uint32_t base);
+int iLucasSelfridge(mpz_srcptr N);
+int iStrongLucasSelfridge(mpz_srcptr N);
+int iExtraStrongLucas(mpz_srcptr N, uint32_t B);
+
+/* Probable-prime driver: trial division up to m (m <= 1: 1000, m = 2: none),
+ * the base-2 strong test and the strong Lucas test, then strong tests to the
+ * next t - 1 primes (at most 6543 tests in all) with an extra-strong Lucas
+ * test after every fifth. 1 for a (probable) prime, 0 otherwise. */
+int iPrP(mpz_srcptr N, uint32_t t, uint32_t m);
+/* Primality of a 64-bit n: trial division up to m (m <= 1: 1000, at most
+ * 65536), then the base-2 strong and the strong Lucas test. */
+int iIsPrime64(uint64_t n, uint32_t m);
+
 /* ======================================================================
  * Integer expressions.
  * ====================================================================== */
@@ -129,6 +165,36 @@ void __mpz_set_ull(mpz_ptr z, uint64_t v);
 /* ======================================================================
  * System and string utilities.
  * ====================================================================== */
+
+/* Trimming in place; each returns its argument. A byte is graphic when the
+ * C library classes it (as an unsigned char) as a letter, a digit or
+ * punctuation; every other byte counts as white space. Leading trim moves
+ * the rest of the string to the start of the buffer. */
+char* szTrimTWS(char* s); /* trailing */
+char* szTrimLWS(char* s); /* leading */
+char* szTrimMWS(char* s); /* trailing, then leading */
+/* Case conversion in place by tolower / toupper; null comes back as is. */
+char* __strlwr(char* s);
+char* __strupr(char* s);
+/* 1, 0 or -1; both zeros give 0, a NaN gives -1. */
+int iSignum(long double x);
+/* Size in bytes of a regular file; -1 when the path is missing or no
+ * regular file, or (R) lacks the owner read bit, (RW) the owner read and
+ * write bits. */
+int64_t __lFile(const char* path);
+int64_t __lRFile(const char* path);
+int64_t __lRWFile(const char* path);
+/* A monotonic millisecond tick count (64 bits) divided by 1000. */
+long double lfSeconds2(void);
+/* Busy wait of at least the given seconds (spins, never yields); returns at
+ * once when seconds is not above zero. */
+void __vSleep(double seconds);
+/* Bytes of physical memory now available (the kernel's MemAvailable). */
+unsigned long __ulPhysicalMemoryAvailable(void);
+/* Flushes every open output stream. */
+void vFlush(void);
+/* Writes one newline to standard output; made for atexit(vAtExit). */
+void vAtExit(void);
 
 #ifdef __cplusplus
 }

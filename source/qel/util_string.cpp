@@ -1,0 +1,55 @@
+// White-space trimming and case conversion, in place. A byte is "graphic"
+// when the C library classes it as a letter, a digit or punctuation; every
+// other byte (blank, tab, line ends, other controls, and in the default
+// locale every byte from 0x80 up) is white space here. Bytes are classified
+// as unsigned values, so the high half never reaches ctype as a negative.
+#include "qel.h"
+
+#include <cctype>
+#include <cstring>
+
+static bool is_graphic(char c) {
+    const int u = static_cast<unsigned char>(c);
+    return std::isalpha(u) || std::isdigit(u) || std::ispunct(u);
+}
+
+char* szTrimTWS(char* s) {
+    if (s[0] == '\0') return s;
+    // Clear from the end until a graphic byte; the first byte is the last one
+    // that may be cleared, which leaves the empty string.
+    for (size_t i = std::strlen(s) - 1; !is_graphic(s[i]); --i) {
+        s[i] = '\0';
+        if (i == 0) break;
+    }
+    return s;
+}
+
+char* szTrimLWS(char* s) {
+    size_t first = 0;
+    while (s[first] != '\0' && !is_graphic(s[first])) ++first;
+    if (s[first] == '\0') {
+        s[0] = '\0';
+    } else if (first > 0) {
+        // The tail overlaps its destination: memmove, terminator included.
+        std::memmove(s, s + first, std::strlen(s + first) + 1);
+    }
+    return s;
+}
+
+char* szTrimMWS(char* s) {
+    return szTrimLWS(szTrimTWS(s));
+}
+
+char* __strlwr(char* s) {
+    if (s == nullptr) return s;
+    for (char* p = s; *p != '\0'; ++p)
+        *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    return s;
+}
+
+char* __strupr(char* s) {
+    if (s == nullptr) return s;
+    for (char* p = s; *p != '\0'; ++p)
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return s;
+}
