@@ -209,3 +209,23 @@ TEST(VoxaCli, LongDoubleLinesAreRoundedToSmallPrecisions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VoxaCli, HelpAndVersion) {
+    const ProgramResult help = voxa({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: voxa x [BitsPrec]\n", 0), 0u);
+    for (const char* word : {"32 to 320", "default 128", "(MPFR)", "(LD)", "Example: voxa"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+
+    const ProgramResult version = voxa({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("voxa ") + VOXA_VERSION_TEXT + "\nGMP " + gmp_version +
+                               ", MPFR " + mpfr_get_version() + "\n");
+    // The words are options only in the first place; the syntax message stays.
+    EXPECT_EQ(run_program(VOXA_BINARY, {}, "voxa").err, "\n SYNTAX: voxa x [BitsPrec]");
+}
+
+} // namespace

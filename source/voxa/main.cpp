@@ -61,9 +61,46 @@ void print_ld(const char* prefix, long double value, mpfr_ptr tmp, mpf_ptr f) {
     print_line(prefix, tmp, 18, f, "(LD)");
 }
 
+const char* const kHelp =
+    "Usage: voxa x [BitsPrec]\n"
+    "       voxa --help | --version\n"
+    "\n"
+    "Estimates of the number of primes, prime pairs, triplets and quadruplets\n"
+    "below x, each computed twice: with MPFR at BitsPrec bits (lines marked\n"
+    "(MPFR)) and in 80-bit long double (lines marked (LD)).\n"
+    "\n"
+    "  x         a real number in decimal, e.g. 1000, 1e100, 2.5\n"
+    "  BitsPrec  working precision in bits, 32 to 320 (default 128; other\n"
+    "            values give the default)\n"
+    "\n"
+    "Lines of the report:\n"
+    "  x    x at the working precision\n"
+    "  Li   li(x), the logarithmic integral from 0 (principal value)\n"
+    "  HL2  Hardy-Littlewood integral for prime pairs, 2 C2 I2\n"
+    "  HL3  for prime triplets, (9/2) C3 I3\n"
+    "  HL4  for prime quadruplets, (27/2) C4 I4\n"
+    "       where In is the integral of dt / ln^n t from 2 to x\n"
+    "  R    Riemann's R(x) by Gram's series\n"
+    "All are zero for x below 2. The (MPFR) lines carry floor(BitsPrec log10 2) - 1\n"
+    "fraction digits, the (LD) lines 18.\n"
+    "\n"
+    "Example: voxa 1e10 200\n";
+
+void print_version() {
+    std::printf("voxa %s\nGMP %s, MPFR %s\n", VOXA_VERSION, gmp_version, mpfr_get_version());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--version") {
+        print_version();
+        return 0;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "\n SYNTAX: %s x [BitsPrec]", argv[0]);
         return 1;
