@@ -2,6 +2,8 @@
 #   make run ARGS='1000 200'   build and run voxa
 #   make check                 build and run the test suite, plain and under ASan+UBSan
 #   make bench                 build and run the benchmarks
+#   make install PREFIX=/opt/x  install voxa, the libraries, headers, pkg-config
+#                              files, the CMake package and the man page
 
 ARGS ?= 1000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,11 +11,12 @@ BUILD ?= build
 BUILD_SAN ?= build-san
 BUILD_BENCH ?= build-bench
 CMAKE ?= cmake
+PREFIX ?= /usr/local
 
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:handle_sigfpe=0 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps deps-bench build run check check-plain check-san bench format clean
+.PHONY: all deps deps-bench build run install check check-plain check-san bench format clean
 
 all: build
 
@@ -29,6 +32,9 @@ build: deps
 
 run: build
 	./$(BUILD)/source/voxa/voxa $(ARGS)
+
+install: build
+	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
 
 check: deps check-plain check-san
 

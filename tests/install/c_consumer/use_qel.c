@@ -1,0 +1,17 @@
+/* A C program against the installed qel: the header alone must be enough. */
+#include <qel.h>
+
+#include <stdio.h>
+
+int use_xint(void);
+
+int main(void) {
+    mpz_t z;
+    mpz_init(z);
+    __mpz_set_ull(z, UINT64_C(18446744073709551615));
+    const int ok = __LOG2L(8.0L) == 3.0L && ldLi(2.0L) > 1.045L && ldLi(2.0L) < 1.046L &&
+                   __mpz_get_ull(z) == UINT64_C(18446744073709551615) && use_xint();
+    mpz_clear(z);
+    printf("%s\n", ok ? "c consumer ok" : "c consumer FAILED");
+    return ok ? 0 : 1;
+}

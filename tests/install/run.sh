@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the built project into a temporary prefix and builds two programs
+# against the installed files: a C program with pkg-config and a C++ program
+# with find_package(qel). Usage: run.sh <build dir>
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+for f in bin/voxa include/qel.h include/xint.h lib/libqel.a lib/libxint.a lib/pkgconfig/qel.pc \
+         lib/pkgconfig/xint.pc lib/cmake/qel/qel-config.cmake lib/cmake/qel/qel-config-version.cmake \
+         share/man/man1/voxa.1; do
+    [[ -e $prefix/$f ]] || { echo "missing after install: $f"; exit 1; }
+done
+soname=$(objdump -p "$prefix/lib/libqel.so" | awk '/SONAME/ {print $2}')
+[[ $soname == libqel.so.* ]] || { echo "libqel.so has no versioned soname: $soname"; exit 1; }
+"$prefix/bin/voxa" --version | head -1 | grep -q '^voxa ' || { echo "installed voxa does not run"; exit 1; }
+
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+export LD_LIBRARY_PATH=$prefix/lib
+flags="-std=c11 -Wall -Wextra -Werror -pedantic"
+cc $flags -c "$here/c_consumer/use_qel.c" -o "$work/use_qel.o" $(pkg-config --cflags qel)
+cc $flags -c "$here/c_consumer/use_xint.c" -o "$work/use_xint.o" $(pkg-config --cflags xint)
+cc "$work/use_qel.o" "$work/use_xint.o" -o "$work/use_qel_c" $(pkg-config --libs xint)
+"$work/use_qel_c"
+
+cmake -S "$here/cmake_consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" > "$work/consumer.log"
+cmake --build "$work/consumer" >> "$work/consumer.log"
+"$work/consumer/use_qel_cpp"
+"$work/consumer/use_qel_static"
