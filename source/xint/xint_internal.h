@@ -1,0 +1,82 @@
+// Internal helpers shared by the XINT sources; not installed.
+//
+// Digit arithmetic works on magnitudes: a pointer to digit 1 and a digit
+// count. Sums of two digits and a carry stay below 2^31; products of two
+// digits (below 2^60) plus a word and a carry are formed in 64-bit unsigned
+// arithmetic, which gives the same low digit and carry as splitting the
+// digits into 15-bit halves, in one multiplication instead of four.
+#ifndef XINT_INTERNAL_H
+#define XINT_INTERNAL_H
+
+#include "xint.h"
+
+#include <cstdint>
+
+namespace xint {
+
+constexpr int32_t RADIX = 1 << 30;
+constexpr int32_t MASK = RADIX - 1;
+constexpr int kDigits = 7;           // capacity of an XINT
+constexpr int kLongDigits = 15;      // capacity of a double-length work array
+constexpr int32_t kShortMax = 32767; // largest divisor of the short division
+
+// Double-length work array: length word and 15 digits.
+using Wide = int32_t[16];
+
+// Digit count and sign of a number as it stands (length word below 0 is
+// negative, anything else positive).
+inline int ndigits(const int32_t* z) {
+    return z[0] < 0 ? -z[0] : z[0];
+}
+inline bool negative(const int32_t* z) {
+    return z[0] < 0;
+}
+
+// Lowers a digit count while it exceeds 1 and the top digit is zero.
+inline int normal_length(const int32_t* d, int n) {
+    while (n > 1 && d[n - 1] == 0) --n;
+    return n;
+}
+
+// Compares magnitudes of digit counts na, nb (normal form): 1, 0 or -1.
+int compare_mag(const int32_t* a, int na, const int32_t* b, int nb);
+
+// c = a + b on magnitudes; c may be a or b. Writes max(na, nb) digits and one
+// more when a carry leaves the top; returns the digit count.
+int add_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c);
+
+// c = a - b on magnitudes with a >= b; c may be a or b. Writes na digits;
+// returns the normalised count.
+int sub_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c);
+
+// Short division of the non-negative a (XINT layout, up to 15 digits) by
+// 1 <= d <= 2^30 - 1: q = a div d (q may be a; it needs as many words as a),
+// returns a mod d. A divisor d <= 0 gives q = 0 and 0.
+int32_t zsdiv(const int32_t* a, int32_t d, int32_t* q);
+
+// Euclidean division of magnitudes: q = a div b and r = a mod b for a of up
+// to 15 digits and b nonzero (normal form). q and r are work arrays of 16
+// words in the XINT layout (length word first), with non-negative lengths;
+// either may be null when not wanted.
+void divide_mag(const int32_t* a, const int32_t* b, int32_t* q, int32_t* r);
+
+// True for zero of either sign (also a length word of 0 or leading zeros).
+bool is_zero(const int32_t* z);
+
+// A one-digit one in the XINT layout.
+extern const int32_t kOne[2];
+
+// Copies the length word and digits of a (either sign) into dst.
+inline void copy_number(const int32_t* src, int32_t* dst) {
+    const int n = ndigits(src);
+    for (int i = n; i >= 0; --i) dst[i] = src[i];
+}
+
+inline void set_zero(int32_t* z) {
+    z[0] = 1;
+    z[1] = 0;
+}
+
+} // namespace xint
+
+#endif
