@@ -29,16 +29,21 @@ using namespace qel;
 
 namespace {
 
-const char* const kLi2Text = "1.0451637801174927848445888891946131365226155781512015758329091440750132"
-                             "052103595301727174056263833563";
-const char* const kR2Text = "1.5410090161871318832885037866275465435308992182709284694298743638692436"
-                            "905783372048127122002248898594";
-const char* const kC2Text = "0.6601618158468695739278121100145557784326233602847334133194484233354056"
-                            "423044952771437600314138398679";
-const char* const kC3Text = "0.6351663546042712072066965912725224173420656873323724508997344604867846"
-                            "131161391882080291386764046176";
-const char* const kC4Text = "0.3074948787583270931233544860710768530221785199506639282983083962608887"
-                            "672966929948138402646817149384";
+const char* const kLi2Text =
+    "1.0451637801174927848445888891946131365226155781512015758329091440750132"
+    "052103595301727174056263833563";
+const char* const kR2Text =
+    "1.5410090161871318832885037866275465435308992182709284694298743638692436"
+    "905783372048127122002248898594";
+const char* const kC2Text =
+    "0.6601618158468695739278121100145557784326233602847334133194484233354056"
+    "423044952771437600314138398679";
+const char* const kC3Text =
+    "0.6351663546042712072066965912725224173420656873323724508997344604867846"
+    "131161391882080291386764046176";
+const char* const kC4Text =
+    "0.3074948787583270931233544860710768530221785199506639282983083962608887"
+    "672966929948138402646817149384";
 
 // Constants that do not depend on x. They are built once at 1024 bits (more
 // if a caller's default precision asks for more), so that every working
@@ -57,9 +62,9 @@ mpfr_t mpfrDelta, mpfrt, mpfrFactor, mpfrZeta, mpfrEpsilon, mpfrOut;
 
 mpfr_ptr const kCache[] = {mpfrLI2,     mpfrLN2,     mpfrLN2_24, mpfrLN2_2, mpfr1_LN2,
                            mpfr1_LN2_2, mpfr1_LN2_3, mpfrC2,     mpfrC3,    mpfrC4};
-mpfr_ptr const kWork[] = {mpfrLogx,  mpfrLogx2, mpfrLogx3, mpfrI2,     mpfrI3, mpfrI4,
-                          mpfr1,     mpfrTerm1, mpfrTerm2, mpfrDelta,  mpfrt,  mpfrFactor,
-                          mpfrZeta,  mpfrEpsilon, mpfrOut};
+mpfr_ptr const kWork[] = {mpfrLogx, mpfrLogx2,  mpfrLogx3, mpfrI2,      mpfrI3,
+                          mpfrI4,   mpfr1,      mpfrTerm1, mpfrTerm2,   mpfrDelta,
+                          mpfrt,    mpfrFactor, mpfrZeta,  mpfrEpsilon, mpfrOut};
 
 void build_cache(mpfr_prec_t prec) {
     if (iFirst) {
@@ -187,8 +192,12 @@ void riemann_R() {
         mpfr_set_ui(mpfr1, k, MPFR_RNDN);
         mpfr_sqr(mpfr1, mpfr1, MPFR_RNDN);
         mpfr_div(mpfrFactor, mpfrFactor, mpfr1, MPFR_RNDN);
+        // Past the precision zeta(k+1) rounds to 1 and the quotient is exact.
         zeta_int(mpfrZeta, k + 1);
-        mpfr_div(mpfrTerm1, mpfrFactor, mpfrZeta, MPFR_RNDN);
+        if (mpfr_cmp_ui(mpfrZeta, 1) == 0)
+            mpfr_set(mpfrTerm1, mpfrFactor, MPFR_RNDN);
+        else
+            mpfr_div(mpfrTerm1, mpfrFactor, mpfrZeta, MPFR_RNDN);
         mpfr_add(mpfrOut, mpfrOut, mpfrTerm1, MPFR_RNDN);
         mpfr_div(mpfrTerm2, mpfrTerm1, mpfrOut, MPFR_RNDN);
         if (mpfr_less_p(mpfrTerm2, mpfrEpsilon)) break;

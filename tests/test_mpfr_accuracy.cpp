@@ -1,0 +1,177 @@
+// Accuracy of the multiprecision report lines against reference values
+// computed once with an independent tool (scripts/gen_reference.py).
+//
+// For every working precision p and x of the table, x is read from its text
+// at p bits (as the driver reads it), mpfrVOXA runs at p, and each output is
+// printed the way the driver prints it: mpfr_get_f into a GMP float of p bits,
+// then "%.*Fe" with D = floor(p log 2 / log 10) - 1 fraction digits. The
+// printed number must lie within half a unit of its last digit plus 2^-p
+// relative of the true value at that p-bit x: the distance that a correctly
+// rounded p-bit result, printed to D digits, can have.
+#include "qel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef VOXA_DATA_DIR
+#error "VOXA_DATA_DIR must name the test data folder"
+#endif
+
+namespace {
+
+constexpr mpfr_prec_t kHigh = 4096; // for measuring errors; far above every p
+const char* const kNames[5] = {"Li", "HL2", "HL3", "HL4", "R"};
+
+struct Row {
+    int p;
+    std::string text, m;
+    long e;
+    std::string values[5];
+};
+
+std::vector<Row> read_rows() {
+    std::ifstream in(VOXA_DATA_DIR "/reference/mpfr_report.txt");
+    std::vector<Row> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        Row r;
+        s >> r.p >> r.text >> r.m >> r.e;
+        for (auto& v : r.values) s >> v;
+        if (s) rows.push_back(r);
+    }
+    return rows;
+}
+
+int digits_for(int p) {
+    return static_cast<int>(std::floor(p * std::log(2.0) / std::log(10.0))) - 1;
+}
+
+// The text the driver prints for the p-bit value v.
+std::string printed(mpfr_srcptr v, int p) {
+    mpf_t f;
+    mpf_init2(f, static_cast<mp_bitcnt_t>(p));
+    mpfr_get_f(f, v, MPFR_RNDN);
+    char buffer[256];
+    gmp_snprintf(buffer, sizeof buffer, "%.*Fe", digits_for(p), f);
+    mpf_clear(f);
+    return buffer;
+}
+
+// Distance of the printed text from the reference, in units of the allowed
+// distance (<= 1 passes).
+double error_ratio(const std::string& text, const std::string& reference, int p) {
+    mpfr_t a, b, bound, unit;
+    for (mpfr_ptr v : {a, b, bound, unit}) mpfr_init2(v, kHigh);
+    mpfr_set_str(a, text.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(b, reference.c_str(), 10, MPFR_RNDN);
+    const long exponent = std::strtol(text.c_str() + text.find('e') + 1, nullptr, 10);
+    mpfr_set_si(unit, exponent - digits_for(p), MPFR_RNDN);
+    mpfr_exp10(unit, unit, MPFR_RNDN);
+    mpfr_div_2ui(unit, unit, 1, MPFR_RNDN);
+    mpfr_abs(bound, b, MPFR_RNDN);
+    mpfr_div_2ui(bound, bound, static_cast<unsigned long>(p), MPFR_RNDN);
+    mpfr_add(bound, bound, unit, MPFR_RNDN);
+    mpfr_sub(a, a, b, MPFR_RNDN);
+    mpfr_abs(a, a, MPFR_RNDN);
+    mpfr_div(a, a, bound, MPFR_RNDN);
+    const double ratio = mpfr_get_d(a, MPFR_RNDU);
+    for (mpfr_ptr v : {a, b, bound, unit}) mpfr_clear(v);
+    return ratio;
+}
+
+// Distance of the p-bit value v from the reference in units in the last place
+// of the reference's binade: at most 1/2 when v is the correctly rounded value.
+double ulp_error(mpfr_srcptr v, const std::string& reference, int p) {
+    mpfr_t a, b;
+    mpfr_init2(a, kHigh);
+    mpfr_init2(b, kHigh);
+    mpfr_set_str(b, reference.c_str(), 10, MPFR_RNDN);
+    mpfr_sub(a, v, b, MPFR_RNDN);
+    double ulps = 0;
+    if (mpfr_zero_p(b)) {
+        ulps = mpfr_zero_p(v) ? 0 : 1e9;
+    } else {
+        mpfr_abs(a, a, MPFR_RNDN);
+        mpfr_mul_2si(a, a, p - mpfr_get_exp(b), MPFR_RNDN);
+        ulps = mpfr_get_d(a, MPFR_RNDU);
+    }
+    mpfr_clear(a);
+    mpfr_clear(b);
+    return ulps;
+}
+
+class MpfrAccuracy : public ::testing::Test {
+  protected:
+    void SetUp() override { saved_ = mpfr_get_default_prec(); }
+    void TearDown() override { mpfr_set_default_prec(saved_); }
+    mpfr_prec_t saved_ = 0;
+};
+
+TEST_F(MpfrAccuracy, ReferenceTableIsThere) {
+    const auto rows = read_rows();
+    ASSERT_FALSE(rows.empty()) << "no rows in " VOXA_DATA_DIR "/reference/mpfr_report.txt";
+    int smallest = 1000, largest = 0;
+    for (const auto& r : rows) smallest = std::min(smallest, r.p), largest = std::max(largest, r.p);
+    EXPECT_EQ(smallest, 32);
+    EXPECT_EQ(largest, 320);
+}
+
+// Every printed line of every row is within the bound; the worst ratio of
+// each function is reported. The p-bit values themselves are held to a
+// stricter bound that the decimal slack cannot hide: within 1/2 + 1/64 unit
+// in the last place, that is correctly rounded up to the last few guard bits.
+TEST_F(MpfrAccuracy, EveryLineWithinHalfAUnitPlusTwoToMinusP) {
+    const auto rows = read_rows();
+    double worst[5] = {0, 0, 0, 0, 0}, worst_ulps[5] = {0, 0, 0, 0, 0};
+    std::string worst_at[5];
+    for (const auto& r : rows) {
+        mpfr_set_default_prec(r.p);
+        mpfr_t x, exact, out[5];
+        mpfr_init2(x, r.p);
+        mpfr_init2(exact, r.p);
+        for (auto& v : out) mpfr_init2(v, r.p), mpfr_set_zero(v, 1);
+        mpfr_set_str(x, r.text.c_str(), 10, MPFR_RNDN);
+
+        // The reference is for exactly the x that the evaluator sees.
+        mpz_t m;
+        mpz_init_set_str(m, r.m.c_str(), 10);
+        mpfr_set_z_2exp(exact, m, r.e, MPFR_RNDN);
+        mpz_clear(m);
+        EXPECT_TRUE(mpfr_equal_p(x, exact)) << "p = " << r.p << ", x = " << r.text;
+
+        mpfrVOXA(x, out[0], out[1], out[2], out[3], out[4], r.p);
+        for (int i = 0; i < 5; ++i) {
+            const std::string text = printed(out[i], r.p);
+            const double ratio = error_ratio(text, r.values[i], r.p);
+            EXPECT_LE(ratio, 1.0) << kNames[i] << " at p = " << r.p << ", x = " << r.text
+                                  << ": printed " << text << ", true " << r.values[i];
+            const double ulps = ulp_error(out[i], r.values[i], r.p);
+            EXPECT_LE(ulps, 0.5 + 1.0 / 64)
+                << kNames[i] << " at p = " << r.p << ", x = " << r.text << ": " << ulps << " ulp";
+            worst_ulps[i] = std::max(worst_ulps[i], ulps);
+            if (ratio > worst[i]) {
+                worst[i] = ratio;
+                worst_at[i] = "p = " + std::to_string(r.p) + ", x = " + r.text;
+            }
+        }
+        mpfr_clear(x);
+        mpfr_clear(exact);
+        for (auto& v : out) mpfr_clear(v);
+    }
+    for (int i = 0; i < 5; ++i) {
+        std::printf("%-3s worst printed error %.3f of the bound (%s); worst %.4f ulp\n", kNames[i],
+                    worst[i], worst_at[i].substr(0, 40).c_str(), worst_ulps[i]);
+    }
+}
+
+} // namespace
