@@ -103,16 +103,70 @@ extern long double ldZ[66];
 
 /* ======================================================================
  * Text forms of long doubles and 64-bit integers.
+ * Each function writes a NUL-terminated text into the caller's buffer and
+ * returns that buffer; no buffer size is checked, so the caller provides at
+ * least the room given with each function.
  * ====================================================================== */
+
+/* "0x", the 16-bit sign-and-exponent field in four upper-case hexadecimal
+ * digits and the 64-bit significand in sixteen: 1.0 gives
+ * 0x3FFF8000000000000000. Buffer: 23 bytes. */
+char* szLDtoHex(char* buffer, long double x);
+/* Decimal text of a signed or unsigned 64-bit value, no leading zeros.
+ * Buffer: 21 bytes. Reentrant. */
+char* __szLL(char* buffer, int64_t value);
+char* __szULL(char* buffer, uint64_t value);
+/* x under a printf-style format holding one long-double (L) or long (l)
+ * conversion, which is printed as a GMP float conversion (F) of the exact
+ * value of x, with GMP's rounding of the digits it drops (halves away from
+ * zero): "%.0Lf" gives x as a whole number. A null or empty format, or one
+ * without a %, or without an L or l after its first %, means "%.19Fe".
+ * A NaN writes "nan", an infinity "inf" or "-inf" (width and precision
+ * ignored); -0 prints as 0 (GMP floats have no negative zero).
+ * Buffer: what the format produces, at least 5 bytes; under "%.0Lf" at most
+ * 4935 bytes (4933 digits of the largest long double, a sign and the NUL),
+ * under "%.19Fe" at most 29 bytes. */
+char* __szLD(char* buffer, long double x, const char* format);
 
 /* ======================================================================
  * GMP bridges for 64-bit integers and long doubles.
  * ====================================================================== */
 
+/* GMP's integer and float parsers that also take a leading plus sign: the
+ * first graphic character of the text, if it is '+', is blanked for the
+ * parse and written back, so the text (which must be writable) is unchanged
+ * on return. Result: GMP's, 0 on success, -1 for an invalid text or base. */
+int __mpz_set_str(mpz_ptr z, char* text, int base);
+int __mpf_set_str(mpf_ptr f, char* text, int base);
+
 /* Value of a GMP integer in [0, 2^64); otherwise a fatal exit with the
- * value in the message. */
+ * value in the message. Both read and write the limbs directly. */
 uint64_t __mpz_get_ull(mpz_srcptr z);
 void __mpz_set_ull(mpz_ptr z, uint64_t v);
+
+/* f = x exactly, from the significand and exponent fields (subnormals
+ * included). An infinity or NaN encoding is a fatal exit. */
+void __mpf_set_ld(mpf_ptr f, long double x);
+/* f = x clamped to [-DBL_MAX, DBL_MAX] and rounded to double (53 bits);
+ * a NaN is a fatal exit. */
+void __mpf_set_ld2(mpf_ptr f, long double x);
+
+/* z = x rounded to a whole number, halves away from zero, exact over the
+ * whole long-double range. */
+void __mpz_set_ld(mpz_ptr z, long double x);
+/* z = e^x, computed as __EXPL computes it, rounded as by __mpz_set_ld. */
+void __mpz_expl(mpz_ptr z, long double x);
+/* z = x^y, computed as __POWL computes it, rounded as by __mpz_set_ld;
+ * x <= 0 is a fatal exit. */
+void __mpz_powl(mpz_ptr z, long double x, long double y);
+/* Sign of z - round(x), with x rounded as by __mpz_set_ld: negative, zero or
+ * positive (not necessarily -1 or +1). */
+int __mpz_cmp_ld(mpz_srcptr z, long double x);
+
+/* The functions above that take a long double end the program by the fatal
+ * exit with "\n ERROR: Non-finite argument in <function>.\n\n" on a NaN or an
+ * infinity, and __mpz_expl and __mpz_powl also when the power itself lies
+ * beyond the long-double range. */
 
 /* ======================================================================
  * Primality.

@@ -1,0 +1,133 @@
+// Text forms: the bit image of a long double, 64-bit integers in decimal and
+// a long double under a printf-style format.
+#include "qel.h"
+#include "qel_internal.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The two fields of an 80-bit long double: the 64-bit significand (integer
+// bit included) in the low eight bytes, sign and biased exponent above it.
+struct LdFields {
+    uint64_t significand;
+    uint16_t sign_exponent;
+};
+
+LdFields fields_of(long double x) {
+    LdFields f;
+    std::memcpy(&f.significand, &x, sizeof f.significand);
+    std::memcpy(&f.sign_exponent, reinterpret_cast<const char*>(&x) + 8, sizeof f.sign_exponent);
+    return f;
+}
+
+constexpr uint64_t kE9 = UINT64_C(1000000000);
+constexpr uint64_t kE18 = kE9 * kE9;
+
+// v in decimal without leading zeros, as at most three groups of nine digits:
+// every group is below 10^9, so it is printed as a 32-bit number, the
+// leading one unpadded and the others padded with zeros to nine digits.
+// 2^64 - 1 has 20 digits; with a sign and the NUL that is 22 bytes.
+void append_decimal(char* buffer, uint64_t v) {
+    char scratch[32];
+    if (v < kE9) {
+        std::snprintf(scratch, sizeof scratch, "%" PRIu32, static_cast<uint32_t>(v));
+    } else if (v < kE18) {
+        std::snprintf(scratch, sizeof scratch, "%" PRIu32 "%09" PRIu32,
+                      static_cast<uint32_t>(v / kE9), static_cast<uint32_t>(v % kE9));
+    } else {
+        std::snprintf(scratch, sizeof scratch, "%" PRIu32 "%09" PRIu32 "%09" PRIu32,
+                      static_cast<uint32_t>(v / kE18), static_cast<uint32_t>(v % kE18 / kE9),
+                      static_cast<uint32_t>(v % kE9));
+    }
+    std::strcat(buffer, scratch);
+}
+
+// The working format: a copy of the caller's with its long-double (or,
+// failing that, long) length modifier after the first '%' turned into GMP's
+// float modifier F, or the default when there is no such modifier. The copy
+// is malloc'ed (the caller's format is never changed); the caller frees it.
+char* working_format(const char* format) {
+    static const char kDefault[] = "%.19Fe";
+    const char* percent = format != nullptr ? std::strchr(format, '%') : nullptr;
+    const char* modifier = nullptr;
+    if (percent != nullptr) {
+        modifier = std::strchr(percent + 1, 'L');
+        if (modifier == nullptr) modifier = std::strchr(percent + 1, 'l');
+    }
+    const char* source = modifier != nullptr ? format : kDefault;
+    const size_t length = std::strlen(source);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) qel::fatal_exit("\n ERROR: Out of memory in __szLD.\n\n");
+    std::memcpy(copy, source, length + 1);
+    if (modifier != nullptr) copy[modifier - format] = 'F';
+    return copy;
+}
+
+// Precision (bits) of a GMP float that prints every decimal digit of the
+// exact value m * 2^k of a long double (m < 2^64). GMP prints a float only
+// to about its precision in digits and pads with zeros after that. The
+// exact value has at most (64 + k) log10 2 + 1 digits for k >= 0 (an
+// integer) and, for k < 0, as many as the integer m * 5^-k, at most
+// (64 + (-k) log2 5) log10 2 + 1. A float of P bits yields at least P log10 2
+// digits, so P = 64 + max(k, -k log2 5) plus a 64-bit margin suffices; the
+// digits GMP then drops are dropped from the exact value.
+unsigned long exact_precision(uint16_t sign_exponent) {
+    int e = sign_exponent & 0x7FFF;
+    if (e == 0) e = 1; // zero and subnormals share the smallest exponent
+    const long k = static_cast<long>(e) - 16383 - 63;
+    const long extra = k >= 0 ? k : static_cast<long>(std::ceil(-k * 2.321928094887362));
+    return static_cast<unsigned long>(128 + extra);
+}
+
+} // namespace
+
+char* szLDtoHex(char* buffer, long double x) {
+    const LdFields f = fields_of(x);
+    std::snprintf(buffer, 23, "0x%04hX%016llX", static_cast<unsigned short>(f.sign_exponent),
+                  static_cast<unsigned long long>(f.significand));
+    return buffer;
+}
+
+char* __szULL(char* buffer, uint64_t value) {
+    buffer[0] = '\0';
+    append_decimal(buffer, value);
+    return buffer;
+}
+
+char* __szLL(char* buffer, int64_t value) {
+    buffer[0] = '\0';
+    uint64_t magnitude = static_cast<uint64_t>(value);
+    if (value < 0) {
+        std::strcpy(buffer, "-");
+        magnitude = UINT64_C(0) - magnitude; // 2^63 for the most negative value
+    }
+    append_decimal(buffer, magnitude);
+    return buffer;
+}
+
+// The value goes exactly into a GMP float wide enough for all its digits and
+// is printed with GMP's formatted output, so every long double prints
+// exactly (the nearest long double to 10^4000 gives its 4000 digits under
+// "%.0Lf") and the digits beyond the format's precision are rounded by GMP's
+// rule, halves away from zero. GMP floats have no infinities or NaNs: those
+// encodings (exponent field all ones) print as their names.
+char* __szLD(char* buffer, long double x, const char* format) {
+    const LdFields fields = fields_of(x);
+    if ((fields.sign_exponent & 0x7FFF) == 0x7FFF) {
+        const bool infinity = fields.significand == UINT64_C(0x8000000000000000);
+        const bool negative = (fields.sign_exponent & 0x8000) != 0;
+        std::strcpy(buffer, !infinity ? "nan" : negative ? "-inf" : "inf");
+        return buffer;
+    }
+    qel::Mpf value(exact_precision(fields.sign_exponent));
+    __mpf_set_ld(value, x);
+    char* working = working_format(format);
+    gmp_sprintf(buffer, working, static_cast<mpf_srcptr>(value));
+    std::free(working);
+    return buffer;
+}
