@@ -214,6 +214,10 @@ def ld_rows():
     extra = []
     for n in range(2, 14):
         extra.append(mpmath.nstr(mpmath.exp(mpf(2) ** n * (1 + mpf(2) ** -40)), 25))
+    # and a geometric spread of L from ln 3 to near the top of the range
+    lo, hi, count = mpmath.log(mpmath.log(3)), mpmath.log(11356), 150
+    for i in range(1, count):
+        extra.append(mpmath.nstr(mpmath.exp(mpmath.exp(lo + (hi - lo) * i / count)), 21))
     texts += extra
     for text in texts:
         m, e = round_to_bits(exact(*round_to_bits(parse_decimal(text), 128)), 64)
