@@ -24,9 +24,8 @@ int32_t short_div(const int32_t* a, int m, int32_t d, int32_t* q) {
     int32_t carry = 0;
     for (int i = m - 1; i >= 0; --i) {
         const int32_t v = carry * rr + a[i];
-        const int32_t digit = carry * rq + v / d;
+        q[i] = carry * rq + v / d;
         carry = v % d;
-        if (q) q[i] = digit;
     }
     return carry;
 }
@@ -110,13 +109,8 @@ void divide_mag(const int32_t* a, const int32_t* b, int32_t* q, int32_t* r) {
     const int32_t* B = b + 1;
 
     if (n == 1 && B[0] <= kShortMax) {
-        int32_t digits[kLongDigits + 1];
-        const int32_t rem = short_div(a + 1, m, B[0], q ? digits : nullptr);
-        if (q) {
-            const int len = normal_length(digits, m);
-            for (int i = 0; i < len; ++i) q[i + 1] = digits[i];
-            q[0] = len;
-        }
+        Wide scratch;
+        const int32_t rem = zsdiv(a, B[0], q ? q : scratch);
         if (r) {
             r[0] = 1;
             r[1] = rem;
@@ -154,10 +148,20 @@ int32_t zsdiv(const int32_t* a, int32_t d, int32_t* q) {
         set_zero(q);
         return 0;
     }
-    Wide D, R;
-    zset(d, D);
-    divide_mag(a, D, q, R);
-    return R[1];
+    if (d > kShortMax) {
+        Wide D, R;
+        zset(d, D);
+        divide_mag(a, D, q, R);
+        return R[1];
+    }
+    if (a[0] == 0) { // a length word of 0 reads as zero
+        set_zero(q);
+        return 0;
+    }
+    const int m = ndigits(a);
+    const int32_t rem = short_div(a + 1, m, d, q + 1);
+    q[0] = normal_length(q + 1, m);
+    return rem;
 }
 
 } // namespace xint

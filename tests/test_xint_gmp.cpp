@@ -1,0 +1,248 @@
+// Differential test of XINT against GMP: random operands of 1 to 7 digits
+// (and dividends of up to 15 digits for the reductions), rich in the digit
+// values at the boundaries (0, 1, 32767, 32768, 2^30 - 1), plus every pair of
+// a list of boundary values with both signs. Results are compared word for
+// word, so signs, lengths and negative zero are checked as well as values.
+#include "test_xint.h"
+
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int32_t M = 1073741823;
+
+class Gmp : public XintTest {
+  protected:
+    void SetUp() override {
+        XintTest::SetUp();
+        mpz_inits(A, B, N, X, Y, Z, nullptr);
+    }
+    void TearDown() override {
+        mpz_clears(A, B, N, X, Y, Z, nullptr);
+        XintTest::TearDown();
+    }
+
+    int32_t digit() {
+        switch (rng() % 10) {
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 32767;
+        case 3:
+            return 32768;
+        case 4:
+            return M;
+        case 5:
+            return M - 1;
+        default:
+            return static_cast<int32_t>(rng() & M);
+        }
+    }
+
+    // A random number of n digits (top digit nonzero unless n = 1) with a
+    // random sign; a one-digit zero may come out as negative zero.
+    void number(int32_t* z, int n, bool may_be_negative = true) {
+        for (int i = 1; i <= n; ++i) z[i] = digit();
+        if (n > 1 && z[n] == 0) z[n] = 1 + static_cast<int32_t>(rng() % M);
+        z[0] = may_be_negative && (rng() & 1) ? -n : n;
+    }
+    int length(int most = 7) { return 1 + static_cast<int>(rng() % most); }
+
+    // Checks every operation on a and b (signed, normal form).
+    void check_pair(const int32_t* a, const int32_t* b) {
+        const bool sa = a[0] < 0, sb = b[0] < 0;
+        to_mpz(A, a);
+        to_mpz(B, b);
+        int32_t w[16];
+        const std::string where = "a=" + str(a) + " b=" + str(b);
+
+        load(w, {}, 16);
+        zadd(a, b, w);
+        mpz_add(X, A, B);
+        ASSERT_EQ(words(w), words_of(X, sa == sb && sa)) << "zadd " << where;
+
+        load(w, {}, 16);
+        zsub(a, b, w);
+        mpz_sub(X, A, B);
+        ASSERT_EQ(words(w), words_of(X, sa)) << "zsub " << where;
+
+        load(w, {}, 16);
+        zmul(a, b, w);
+        mpz_mul(X, A, B);
+        ASSERT_EQ(words(w), words_of(X, sa != sb)) << "zmul " << where;
+
+        if (mpz_sgn(B) != 0) {
+            XINT q, r;
+            load(q, {});
+            load(r, {});
+            zdiv(a, b, q, r);
+            mpz_mod(Y, A, B); // 0 <= Y < |B|
+            mpz_sub(X, A, Y);
+            mpz_divexact(X, X, B);
+            ASSERT_EQ(words(q), words_of(X, sa != sb)) << "zdiv q " << where;
+            ASSERT_EQ(words(r), words_of(Y)) << "zdiv r " << where;
+
+            load(r, {});
+            zmod(a, b, r);
+            ASSERT_EQ(words(r), words_of(Y)) << "zmod " << where;
+
+            // rounded quotient of the magnitudes, halves to even
+            XINT pa, pb;
+            zcopy(a, pa);
+            zcopy(b, pb);
+            pa[0] = a[0] < 0 ? -a[0] : a[0];
+            pb[0] = b[0] < 0 ? -b[0] : b[0];
+            mpz_abs(X, A);
+            mpz_abs(Y, B);
+            mpz_fdiv_qr(Z, X, X, Y);
+            mpz_mul_2exp(X, X, 1);
+            const int cmp = mpz_cmp(X, Y);
+            if (cmp > 0 || (cmp == 0 && mpz_odd_p(Z))) mpz_add_ui(Z, Z, 1);
+            load(q, {});
+            xiDividePRQ(pa, pb, q);
+            ASSERT_EQ(words(q), words_of(Z)) << "xiDividePRQ " << where;
+
+            // the product reduced by b
+            load(r, {});
+            zmulmod(a, a, b, r);
+            mpz_mul(X, A, A);
+            mpz_mod(X, X, B);
+            ASSERT_EQ(words(r), words_of(X)) << "zmulmod " << where;
+        }
+    }
+
+    void check_text(const int32_t* z) {
+        char text[80];
+        const int n = z_to_string(z, text);
+        to_mpz(X, z);
+        char digits[80];
+        mpz_get_str(digits, 10, X);
+        const std::string expected = z[0] < 0 && mpz_sgn(X) == 0 ? "-0" : digits;
+        ASSERT_EQ(std::string(text), expected) << str(z);
+        ASSERT_EQ(n, static_cast<int>(expected.size()));
+        XINT back;
+        load(back, {});
+        z_string_to_z(text, back);
+        ASSERT_EQ(words(back), words(z)) << text;
+    }
+
+    static std::string str(const int32_t* z) {
+        std::string s = "{";
+        for (int32_t w : words(z)) s += std::to_string(w) + ",";
+        return s + "}";
+    }
+
+    std::mt19937_64 rng{20240611};
+    mpz_t A, B, N, X, Y, Z;
+};
+
+TEST_F(Gmp, RandomOperands) {
+    for (int iter = 0; iter < 20000; ++iter) {
+        XINT a, b;
+        load(a, {});
+        load(b, {});
+        number(a, length());
+        number(b, length());
+        check_pair(a, b);
+        if (HasFatalFailure()) return;
+        check_text(a);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(error_file(), ""); // no report for any valid operand
+}
+
+TEST_F(Gmp, BoundaryValues) {
+    const char* const values[] = {
+        "0",
+        "1",
+        "2",
+        "10",
+        "32767",
+        "32768",
+        "65535",
+        "1073741823",
+        "1073741824",
+        "1073741825",
+        "1152921504606846975", // 2^60 - 1
+        "1152921504606846976",
+        "1237940039285380274899124224", // 2^90
+        "1000000000000000000000000000000",
+        "1645504557321206042154969182557350504982735865633579863348609023", // 2^210 - 1
+        "822752278660603021077484591278675252491367932816789931674304512",  // 2^209
+        "822752278660603021077484591278675252491367932816789931674304513",
+        "1532495540865888858358347027150309183618739122183602176", // 2^180
+    };
+    std::vector<Words> numbers;
+    for (const char* v : values) {
+        XINT z;
+        z_string_to_z(v, z);
+        numbers.push_back(words(z));
+        std::string neg = std::string("-") + v;
+        z_string_to_z(neg.c_str(), z);
+        numbers.push_back(words(z));
+    }
+    for (const Words& x : numbers)
+        for (const Words& y : numbers) {
+            XINT a, b;
+            load(a, x);
+            load(b, y);
+            check_pair(a, b);
+            if (HasFatalFailure()) return;
+        }
+    for (const Words& x : numbers) {
+        XINT a;
+        load(a, x);
+        check_text(a);
+    }
+}
+
+// Reductions of double-length dividends (products of two XINTs, up to 15
+// digits) by moduli of every length.
+TEST_F(Gmp, LongDividends) {
+    for (int iter = 0; iter < 5000; ++iter) {
+        int32_t a[16];
+        XINT n, r;
+        load(a, {}, 16);
+        load(n, {});
+        for (int i = 1; i <= 15; ++i) a[i] = digit();
+        const int m = 8 + static_cast<int>(rng() % 8);
+        if (a[m] == 0) a[m] = 1;
+        a[0] = rng() & 1 ? -m : m;
+        number(n, length());
+        if (n[0] == 1 || n[0] == -1) n[1] |= 1; // nonzero
+        to_mpz(A, a);
+        to_mpz(N, n);
+        zmod(a, n, r);
+        mpz_mod(X, A, N);
+        ASSERT_EQ(words(r), words_of(X)) << "zmod " << str(a) << " " << str(n);
+
+        XINT x, y;
+        number(x, length());
+        number(y, length());
+        zmulmod(x, y, n, r);
+        to_mpz(A, x);
+        to_mpz(B, y);
+        mpz_mul(X, A, B);
+        mpz_mod(X, X, N);
+        ASSERT_EQ(words(r), words_of(X)) << "zmulmod " << str(x) << " " << str(y) << " " << str(n);
+    }
+}
+
+TEST_F(Gmp, Powers) {
+    for (int iter = 0; iter < 3000; ++iter) {
+        XINT base, r;
+        number(base, length(3));
+        const uint32_t e = static_cast<uint32_t>(rng() % 70);
+        to_mpz(A, base);
+        mpz_pow_ui(X, A, e);
+        if (mpz_sizeinbase(X, 2) > 210) continue; // does not fit an XINT
+        load(r, {});
+        xiPower(base, e, r);
+        ASSERT_EQ(words(r), words_of(X, base[0] < 0 && (e & 1))) << str(base) << "^" << e;
+    }
+}
+
+} // namespace
