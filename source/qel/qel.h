@@ -212,6 +212,38 @@ int iIsPrime64(uint64_t n, uint32_t m);
  * Integer expressions.
  * ====================================================================== */
 
+/* Evaluates the integer expression in text into result (created by the
+ * caller). The text is not changed; non-graphic bytes at both ends are
+ * ignored and "**" is read as "^". Returns 0 when the whole text parsed and
+ * was evaluated, 1 on a syntax error or left-over text (result 0). An
+ * evaluation error (e.g. sqrt(-1)) still returns 0: iGlobalError is then 1,
+ * error holds the last message, and each failed operation counted as 1.
+ * Nesting deeper than 10000 levels is a syntax error. Not reentrant. */
+int iEvalExprMPZ(mpz_ptr result, const char* text);
+
+/* 1 after a syntax or evaluation error of the last call, else 0. */
+extern int iGlobalError;
+/* Message of the most recent evaluation error; never cleared. Its link name
+ * is not "error", so programs may also call the C library's error(3) (only
+ * not in a file that includes this header). */
+#if defined(__GNUC__)
+extern const char* error __asm__("qel_expr_error");
+#else
+extern const char* error;
+#endif
+/* Random state of random(n), seeded anew by every call of iEvalExprMPZ. */
+extern gmp_randstate_t rstate;
+
+/* The named functions of expressions, searched in order: name, operation
+ * code, arity (1 or 2 arguments exactly, 0 for two or more combined from
+ * the left). The last row has code 0 and the empty name. */
+typedef struct function_entry {
+    const char* name;
+    int32_t op;
+    int32_t arity;
+} function_entry;
+extern const function_entry fns[26];
+
 /* ======================================================================
  * Prime-gap records.
  * ====================================================================== */

@@ -1,0 +1,111 @@
+// iEvalExprMPZ: the evaluator's entry point, and the module's globals.
+// The text is copied, trimmed of non-graphic bytes at both ends and its
+// "**" powers rewritten to " ^"; it must then parse completely before it is
+// evaluated. Every call seeds the random state anew from the clocks.
+#include "expr_internal.h"
+
+#include <cstring>
+#include <ctime>
+#include <pthread.h>
+#include <string>
+
+int iGlobalError = 0;
+const char* error = nullptr;
+gmp_randstate_t rstate;
+
+namespace {
+
+bool rstate_live = false;
+
+// Linear congruential generator with 128 bits of state, seeded with
+// t * (c + 314159311) + 1 modulo 2^32 (t the calendar second, c the
+// processor-time reading). The state of the previous call is released first.
+void seed_random_state() {
+    if (rstate_live) gmp_randclear(rstate);
+    gmp_randinit_lc_2exp_size(rstate, 128);
+    rstate_live = true;
+    const uint32_t t = static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t c = static_cast<uint32_t>(std::clock());
+    const uint32_t seed = t * (c + 314159311u) + 1u;
+    gmp_randseed_ui(rstate, seed);
+}
+
+// Each "**" becomes a blank and "^", searched again after the pair, so the
+// text keeps its length and "***" leaves a lone "*".
+void rewrite_double_stars(std::string& s) {
+    for (size_t at = s.find("**"); at != std::string::npos; at = s.find("**", at + 2)) {
+        s[at] = ' ';
+        s[at + 1] = '^';
+    }
+}
+
+// Parse and evaluation of one prepared text. The tree dies with the call.
+struct Job {
+    const std::string* text;
+    mpz_ptr result;
+    int code;
+};
+
+void run(Job& job) {
+    qel::expr::ExprTree tree;
+    expr_node* root = nullptr;
+    const char* end = qel::expr::parse(job.text->c_str(), tree, &root);
+    if (end != job.text->c_str() + job.text->size() || root == nullptr) {
+        mpz_set_ui(job.result, 0);
+        iGlobalError = 1;
+        job.code = 1;
+        return;
+    }
+    qel::expr::mpz_eval_expr(job.result, root);
+    job.code = 0;
+}
+
+void* run_on_thread(void* job) {
+    run(*static_cast<Job*>(job));
+    return nullptr;
+}
+
+// Parsing and evaluation recurse once per nesting level and tree level.
+// Every level takes at least one character of the text, so a text shorter
+// than kShortText runs on the caller's stack at any build's frame sizes.
+// Longer texts may nest the full 10000 levels, which needs more stack than a
+// thread is sure to have (about 3 MB in an optimised build and three times
+// that with the sanitizers); they run on a helper thread with a stack of
+// its own, which the caller waits for. Should the thread not start, the
+// caller's stack is used after all.
+constexpr size_t kShortText = 1000;
+constexpr size_t kDeepStack = size_t{64} << 20; // reserved, touched as used
+
+void run_with_deep_stack(Job& job) {
+    pthread_attr_t attr;
+    pthread_t thread;
+    bool started = false;
+    if (pthread_attr_init(&attr) == 0) {
+        started = pthread_attr_setstacksize(&attr, kDeepStack) == 0 &&
+                  pthread_create(&thread, &attr, run_on_thread, &job) == 0;
+        pthread_attr_destroy(&attr);
+    }
+    if (started) {
+        pthread_join(thread, nullptr);
+    } else {
+        run(job);
+    }
+}
+
+} // namespace
+
+int iEvalExprMPZ(mpz_ptr result, const char* text) {
+    iGlobalError = 0;
+    seed_random_state();
+    std::string copy(text);
+    copy.resize(std::strlen(szTrimMWS(copy.data())));
+    rewrite_double_stars(copy);
+
+    Job job{&copy, result, 1};
+    if (copy.size() < kShortText) {
+        run(job);
+    } else {
+        run_with_deep_stack(job);
+    }
+    return job.code;
+}

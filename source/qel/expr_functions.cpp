@@ -1,0 +1,152 @@
+// The named functions of expressions and the postfix factorial and
+// primorial, applied to operand values already evaluated. Size limits keep
+// arguments within a 32-bit word W where GMP takes a word; the value of an
+// operand is a when it is the only one.
+#include "expr_internal.h"
+
+#include <cstdlib>
+
+namespace qel::expr {
+
+namespace {
+
+constexpr unsigned long kWord = 0xFFFFFFFFul;
+constexpr unsigned long kMaxIndex = 1000000000ul; // fib and random
+
+bool fits_word(mpz_srcptr a) {
+    return mpz_cmpabs_ui(a, kWord) <= 0;
+}
+
+// The lowest 32-bit word of |a|.
+unsigned long low_word(mpz_srcptr a) {
+    return mpz_get_ui(a) & kWord;
+}
+
+bool in_index_range(mpz_srcptr a) {
+    return mpz_cmp_ui(a, 1) >= 0 && mpz_cmp_ui(a, kMaxIndex) <= 0;
+}
+
+// The b-th root truncated toward zero; orders beyond a word act as W, whose
+// root of any integer is 0 or +-1 as it should.
+void root(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    if (mpz_sgn(b) <= 0) return eval_error(r, "cannot take non-positive root orders");
+    if (mpz_sgn(a) < 0 && mpz_even_p(b))
+        return eval_error(r, "cannot take even root orders of negative numbers");
+    mpz_root(r, a, fits_word(b) ? mpz_get_ui(b) : kWord);
+}
+
+// log(a, b) as the base-|b| digit count of a, minus one: exact for bases
+// that are powers of two, possibly one above floor(log a) for the others
+// (GMP's count may exceed the true one by one). Bases -255 .. -2 act as
+// their magnitude; the digit count is defined for bases 2 to 255 only, so
+// bases whose magnitude's low word is outside that range are refused.
+void logarithm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    if (mpz_sgn(a) <= 0) return eval_error(r, "logarithm of non-positive number");
+    if (mpz_cmp_ui(b, 256) >= 0) return eval_error(r, "logarithm base too large");
+    const unsigned long k = low_word(b);
+    if (k < 2) return eval_error(r, "logarithm base too small");
+    if (k > 255) return eval_error(r, "logarithm base too large");
+    mpz_set_ui(r, mpz_sizeinbase(a, static_cast<int>(k)) - 1);
+}
+
+// F(a) = 2^(2^n) + 1 with n = |a|; 2^n must fit a word.
+void fermat(mpz_ptr r, mpz_srcptr a) {
+    const char* too_large = "too large Mersenne number index";
+    if (mpz_cmp_ui(a, kWord) > 0) return eval_error(r, too_large);
+    const unsigned long n = low_word(a);
+    if (n > 31) return eval_error(r, too_large);
+    mpz_set_ui(r, 0);
+    mpz_setbit(r, 1ul << n);
+    mpz_add_ui(r, r, 1);
+}
+
+// M(a) = 2^n - 1 with n = |a|.
+void mersenne(mpz_ptr r, mpz_srcptr a) {
+    if (mpz_cmp_ui(a, kWord) > 0) return eval_error(r, "too large Mersenne number index");
+    mpz_set_ui(r, 0);
+    mpz_setbit(r, low_word(a));
+    mpz_sub_ui(r, r, 1);
+}
+
+// The product of the primes up to |a|. GMP's product tree gives the same
+// value as multiplying prime after prime, in far less time.
+void primorial(mpz_ptr r, mpz_srcptr a) {
+    if (!fits_word(a)) return eval_error(r, "result of `#' operator too large");
+    mpz_primorial_ui(r, mpz_get_ui(a));
+}
+
+} // namespace
+
+void apply_function(int32_t op, mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    switch (op) {
+    case OP_AND:
+        mpz_and(r, a, b);
+        break;
+    case OP_IOR:
+        mpz_ior(r, a, b);
+        break;
+    case OP_XOR:
+        mpz_xor(r, a, b);
+        break;
+    case OP_POPC:
+        // GMP counts the infinitely many one bits of a negative number as
+        // the largest count; the expression value for them is -1.
+        mpz_set_si(r, mpz_sgn(a) < 0 ? -1 : static_cast<long>(mpz_popcount(a)));
+        break;
+    case OP_HAMDIST:
+        if ((mpz_sgn(a) < 0) != (mpz_sgn(b) < 0)) {
+            mpz_set_si(r, -1);
+        } else {
+            mpz_set_ui(r, mpz_hamdist(a, b));
+        }
+        break;
+    case OP_GCD:
+        mpz_gcd(r, a, b);
+        break;
+    case OP_LCM:
+        mpz_lcm(r, a, b);
+        break;
+    case OP_SQRT:
+        if (mpz_sgn(a) < 0) return eval_error(r, "cannot take square root of negative numbers");
+        mpz_sqrt(r, a);
+        break;
+    case OP_ROOT:
+        root(r, a, b);
+        break;
+    case OP_FACTORIAL:
+        if (!fits_word(a)) return eval_error(r, "result of `!' operator too large");
+        mpz_fac_ui(r, mpz_get_ui(a));
+        break;
+    case OP_LOG:
+        logarithm(r, a, b);
+        break;
+    case OP_LOG2:
+        if (mpz_sgn(a) <= 0) return eval_error(r, "logarithm of non-positive number");
+        mpz_set_ui(r, mpz_sizeinbase(a, 2) - 1);
+        break;
+    case OP_FERMAT:
+        fermat(r, a);
+        break;
+    case OP_MERSENNE:
+        mersenne(r, a);
+        break;
+    case OP_FIB:
+        if (!in_index_range(a)) return eval_error(r, "Fibonacci index out of range");
+        mpz_fib_ui(r, mpz_get_ui(a));
+        break;
+    case OP_RANDOM:
+        if (!in_index_range(a)) return eval_error(r, "random number size out of range");
+        mpz_urandomb(r, rstate, mpz_get_ui(a));
+        break;
+    case OP_NEXTPRIME:
+        mpz_nextprime(r, a);
+        break;
+    case OP_PRIMORIAL:
+        primorial(r, a);
+        break;
+    default:
+        std::abort();
+    }
+}
+
+} // namespace qel::expr
