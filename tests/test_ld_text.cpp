@@ -250,8 +250,9 @@ TEST(LdText, TheCallersFormatIsNotChanged) {
     EXPECT_STREQ(format, "%.3Lf");
 }
 
-// GMP rounds the digits it drops by halves away from zero; a negative value
-// that rounds to zero keeps its minus sign, -0 itself has none.
+// The digits dropped are rounded from the exact value, halves away from
+// zero; a negative value that rounds to zero keeps its minus sign, -0 itself
+// has none.
 TEST(LdText, RoundingOfDroppedDigits) {
     struct Case {
         const char* format;
@@ -271,6 +272,15 @@ TEST(LdText, RoundingOfDroppedDigits) {
         {"%.1Le", 1.25L, "1.3e+00"},
         // 2^62 + 1/2 needs all 64 bits: a tie between two 19-digit integers
         {"%.0Lf", 0x1p62L + 0.5L, "4611686018427387905"},
+        // just below a half: the digits must not first round to the half
+        {"%.0Lf", 0.4999L, "0"},
+        {"%.0Lf", -0.4999L, "-0"},
+        {"%.2Lf", 0.1249999L, "0.12"},
+        {"%.2Lf", 0.994999L, "0.99"},
+        {"%.0Lf", 834000.4999L, "834000"},
+        {"%.3Lf", 0.0004999L, "0.000"},
+        {"%8.1Lf|", -0.04999L, "    -0.0|"},
+        {"%.0Lf", 0.5L - 0x1p-64L, "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(szLD(c.x, c.format), c.text) << c.format;
 }
@@ -339,6 +349,28 @@ TEST(LdText, RandomValuesPrintExactly) {
             std::ldexp(static_cast<long double>(g()), static_cast<int>(g() % 200) - 130);
         ASSERT_EQ(szLD(x, "%.0Lf"), rounded_whole(x));
         ASSERT_EQ(szLD(x, "%.30Lf"), rounded_fixed(x, 30));
+    }
+}
+
+// Values just below, at and just above a half unit of the last printed
+// digit, at many magnitudes and precisions, against the exact rounding.
+TEST(LdText, FixedPointRoundsNearHalvesOnce) {
+    std::mt19937_64 g(5);
+    for (int digits = 0; digits <= 6; ++digits) {
+        char format[16];
+        std::snprintf(format, sizeof format, "%%.%dLf", digits);
+        const long double unit = std::pow(10.0L, -digits);
+        for (int i = 0; i < 4000; ++i) {
+            const int magnitude = static_cast<int>(g() % 12) - 4;
+            const long double base = std::floor(static_cast<long double>(g() % 1000) *
+                                                std::pow(10.0L, magnitude) / unit);
+            const long double step = std::ldexp(static_cast<long double>(g() % 1000 + 1),
+                                                -static_cast<int>(g() % 50) - 11);
+            const long double offset = (g() % 3 == 0) ? 0 : (g() & 1) ? step : -step;
+            long double x = (base + 0.5L + offset) * unit;
+            if (g() & 1) x = -x;
+            ASSERT_EQ(szLD(x, format), rounded_fixed(x, digits)) << format;
+        }
     }
 }
 

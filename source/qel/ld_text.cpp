@@ -3,6 +3,7 @@
 #include "qel.h"
 #include "qel_internal.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -68,20 +69,83 @@ char* working_format(const char* format) {
     return copy;
 }
 
+// The exponent k of the lowest significand bit: x = m * 2^k with m the
+// 64-bit significand (zero and the subnormals share the smallest exponent).
+long lowest_bit_exponent(uint16_t sign_exponent) {
+    int e = sign_exponent & 0x7FFF;
+    if (e == 0) e = 1;
+    return static_cast<long>(e) - 16383 - 63;
+}
+
 // Precision (bits) of a GMP float that prints every decimal digit of the
 // exact value m * 2^k of a long double (m < 2^64). GMP prints a float only
 // to about its precision in digits and pads with zeros after that. The
 // exact value has at most (64 + k) log10 2 + 1 digits for k >= 0 (an
 // integer) and, for k < 0, as many as the integer m * 5^-k, at most
 // (64 + (-k) log2 5) log10 2 + 1. A float of P bits yields at least P log10 2
-// digits, so P = 64 + max(k, -k log2 5) plus a 64-bit margin suffices; the
-// digits GMP then drops are dropped from the exact value.
-unsigned long exact_precision(uint16_t sign_exponent) {
-    int e = sign_exponent & 0x7FFF;
-    if (e == 0) e = 1; // zero and subnormals share the smallest exponent
-    const long k = static_cast<long>(e) - 16383 - 63;
+// digits, so P = 64 + max(k, -k log2 5) plus a 64-bit margin suffices.
+unsigned long exact_precision(long k) {
     const long extra = k >= 0 ? k : static_cast<long>(std::ceil(-k * 2.321928094887362));
     return static_cast<unsigned long>(128 + extra);
+}
+
+// The fraction digits of a fixed-point conversion "%[flags][width][.digits]Ff"
+// at the first '%' of the working format (6 without a precision), or -1 for
+// any other conversion. Precisions beyond a million count as a million:
+// above 16445 fraction digits no long double has a digit to drop.
+long fixed_point_digits(const char* working) {
+    const char* c = std::strchr(working, '%');
+    if (c == nullptr) return -1;
+    ++c;
+    while (*c != '\0' && std::strchr("-+ #0'", *c) != nullptr) ++c;
+    while (std::isdigit(static_cast<unsigned char>(*c))) ++c;
+    long digits = 6;
+    if (*c == '.') {
+        digits = 0;
+        for (++c; std::isdigit(static_cast<unsigned char>(*c)); ++c)
+            if (digits < 1000000) digits = digits * 10 + (*c - '0');
+    }
+    return c[0] == 'F' && c[1] == 'f' ? digits : -1;
+}
+
+// GMP's fixed-point output rounds twice: it first rounds the value to a
+// digit count estimated from the float's limb exponent, often well past the
+// format's precision, and then rounds that text again at the precision, so
+// 0.4999 prints as 1 under %.0Ff and 0.1249999 as 0.13 under %.2Ff. When
+// the format drops digits of x (d fraction digits, d < -k), x is rounded
+// here exactly, by GMP's rule, halves away from zero:
+//   R = floor(|x| 10^d + 1/2) = (m 5^d + 2^(s-1)) >> s,  s = -(k + d) > 0,
+// and GMP gets r = R / 10^d. That quotient is truncated in a float of
+// bits(R) + 256 bits, so it lies below r by less than 2^-192 10^-d: after
+// its d-th fraction digit come nines (or nothing, when it is exact), and
+// whatever GMP's first rounding keeps of them, its rounding at the d-th
+// digit gives back r. A negative x that rounds to zero becomes a negative
+// value far below 10^-d, so that it prints as "-0" with its zeros.
+void print_rounded_fixed(char* buffer, const char* working, const LdFields& fields, long k,
+                         long digits) {
+    qel::Mpz r;
+    __mpz_set_ull(r, fields.significand);
+    qel::Mpz scale;
+    mpz_ui_pow_ui(scale, 5, static_cast<unsigned long>(digits));
+    mpz_mul(r, r, scale);
+    const mp_bitcnt_t s = static_cast<mp_bitcnt_t>(-(k + digits));
+    qel::Mpz half;
+    mpz_setbit(half, s - 1);
+    mpz_add(r, r, half);
+    mpz_fdiv_q_2exp(r, r, s);
+
+    const bool negative = (fields.sign_exponent & 0x8000) != 0;
+    const bool zero = mpz_sgn(r.v) == 0;
+    if (zero && negative) mpz_set_ui(r, 1); // 10^-d, made tiny below
+    qel::Mpf value(mpz_sizeinbase(r, 2) + 256);
+    mpf_set_z(value, r);
+    mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(digits));
+    qel::Mpf ten(mpz_sizeinbase(scale, 2) + 64);
+    mpf_set_z(ten, scale);
+    mpf_div(value, value, ten);
+    if (zero && negative) mpf_div_2exp(value, value, 256);
+    if (negative) mpf_neg(value, value);
+    gmp_sprintf(buffer, working, static_cast<mpf_srcptr>(value));
 }
 
 } // namespace
@@ -113,9 +177,10 @@ char* __szLL(char* buffer, int64_t value) {
 // The value goes exactly into a GMP float wide enough for all its digits and
 // is printed with GMP's formatted output, so every long double prints
 // exactly (the nearest long double to 10^4000 gives its 4000 digits under
-// "%.0Lf") and the digits beyond the format's precision are rounded by GMP's
-// rule, halves away from zero. GMP floats have no infinities or NaNs: those
-// encodings (exponent field all ones) print as their names.
+// "%.0Lf"); digits beyond the format's precision are rounded from the exact
+// value by GMP's rule, halves away from zero (for fixed-point conversions
+// here, see print_rounded_fixed). GMP floats have no infinities or NaNs:
+// those encodings (exponent field all ones) print as their names.
 char* __szLD(char* buffer, long double x, const char* format) {
     const LdFields fields = fields_of(x);
     if ((fields.sign_exponent & 0x7FFF) == 0x7FFF) {
@@ -124,10 +189,16 @@ char* __szLD(char* buffer, long double x, const char* format) {
         std::strcpy(buffer, !infinity ? "nan" : negative ? "-inf" : "inf");
         return buffer;
     }
-    qel::Mpf value(exact_precision(fields.sign_exponent));
-    __mpf_set_ld(value, x);
     char* working = working_format(format);
-    gmp_sprintf(buffer, working, static_cast<mpf_srcptr>(value));
+    const long k = lowest_bit_exponent(fields.sign_exponent);
+    const long digits = fixed_point_digits(working);
+    if (digits >= 0 && digits < -k && fields.significand != 0) {
+        print_rounded_fixed(buffer, working, fields, k, digits);
+    } else {
+        qel::Mpf value(exact_precision(k));
+        __mpf_set_ld(value, x);
+        gmp_sprintf(buffer, working, static_cast<mpf_srcptr>(value));
+    }
     std::free(working);
     return buffer;
 }

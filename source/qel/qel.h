@@ -117,9 +117,10 @@ char* szLDtoHex(char* buffer, long double x);
 char* __szLL(char* buffer, int64_t value);
 char* __szULL(char* buffer, uint64_t value);
 /* x under a printf-style format holding one long-double (L) or long (l)
- * conversion, which is printed as a GMP float conversion (F) of the exact
- * value of x, with GMP's rounding of the digits it drops (halves away from
- * zero): "%.0Lf" gives x as a whole number. A null or empty format, or one
+ * conversion (no '*' width or precision), which is printed as a GMP float
+ * conversion (F) of the exact value of x; the digits the format drops are
+ * rounded from the exact value, halves away from zero: "%.0Lf" gives x
+ * rounded to a whole number, 2.5 as 3. A null or empty format, or one
  * without a %, or without an L or l after its first %, means "%.19Fe".
  * A NaN writes "nan", an infinity "inf" or "-inf" (width and precision
  * ignored); -0 prints as 0 (GMP floats have no negative zero).
