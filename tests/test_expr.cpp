@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -650,6 +655,43 @@ TEST(ExprLimits, NestingDepth) {
             << c.text.substr(0, 40) << "... (" << c.text.size() << " bytes)";
         EXPECT_EQ(iGlobalError, c.code);
     }
+    mpz_clear(r);
+}
+
+// Trees are released after evaluation and after syntax errors, and the
+// random state before it is set up again: many calls hold no more memory
+// than a few. (The sanitizer build also runs LeakSanitizer here.)
+TEST(ExprEntry, CallsLoseNoMemory) {
+    const char* const texts[] = {
+        "1111111111111111111 * 9371# / 435465030 - 71956",
+        "gcd(1, 2, 3) + random(100)",
+        "2 + * 3",
+        "sqrt(sqrt(sqrt(-1)))",
+        "(((1+",
+        "12abc + 0x1f",
+        "",
+        "2 3",
+        "(2^100 + 1) mod 7",
+        "2^(-1) rem 8",
+        "fib(0) + M(5)",
+    };
+    mpz_t r;
+    mpz_init(r);
+    auto batch = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i)
+            for (const char* t : texts) iEvalExprMPZ(r, t);
+    };
+    batch(20);
+    const size_t before = mallinfo2().uordblks;
+    batch(500);
+    const size_t after = mallinfo2().uordblks;
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#else
+    EXPECT_EQ(after, before);
+#endif
+    (void)before;
+    (void)after;
     mpz_clear(r);
 }
 

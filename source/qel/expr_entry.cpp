@@ -94,12 +94,17 @@ void run_with_deep_stack(Job& job) {
 
 } // namespace
 
-int iEvalExprMPZ(mpz_ptr result, const char* text) {
-    iGlobalError = 0;
-    seed_random_state();
+std::string qel::expr::prepare_text(const char* text) {
     std::string copy(text);
     copy.resize(std::strlen(szTrimMWS(copy.data())));
     rewrite_double_stars(copy);
+    return copy;
+}
+
+int iEvalExprMPZ(mpz_ptr result, const char* text) {
+    iGlobalError = 0;
+    seed_random_state();
+    const std::string copy = qel::expr::prepare_text(text);
 
     Job job{&copy, result, 1};
     if (copy.size() < kShortText) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 // Operation codes; the numbers are fixed because the function table fns
 // carries them (0, 15 and 16 are never built).
@@ -90,6 +91,10 @@ class ExprTree {
 // null after a syntax error.
 const char* parse(const char* text, ExprTree& tree, expr_node** root);
 
+// The text as iEvalExprMPZ parses it: non-graphic bytes removed from both
+// ends, each "**" rewritten to " ^".
+std::string prepare_text(const char* text);
+
 // Evaluation walks; errors follow the evaluation error convention.
 void mpz_eval_expr(mpz_ptr r, const expr_node* n);
 void mpz_eval_mod_expr(mpz_ptr r, const expr_node* n, mpz_srcptr m);
@@ -100,6 +105,16 @@ void eval_error(mpz_ptr r, const char* message);
 // Operations of the named functions and of the postfix operators, on
 // operand values already evaluated (b is unused for one-operand codes).
 void apply_function(int32_t op, mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+
+// Whether evaluating the tree stays within a work budget: no value on the
+// way may need more than max_bits bits, no modular power may take an
+// exponent of more than about max_bits / 64 bits per bit of its modulus,
+// and nextprime gets at most 2000-bit operands. The bounds are upper bounds
+// from the operands' own bounds (a power's exponent by its bit length), so
+// a tree inside the budget is surely cheap while one outside may well be
+// cheap too. The randomized tests and the fuzz target use it to leave out
+// valid expressions whose values are merely huge (12!!, 9371#^435465030).
+bool within_budget(const expr_node* n, double max_bits);
 
 } // namespace qel::expr
 
