@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 static_assert(GMP_LIMB_BITS == 64 || GMP_LIMB_BITS == 32, "unexpected GMP limb width");
+static_assert(GMP_NAIL_BITS == 0, "the limbs are read and written as plain binary digits");
 
 uint64_t __mpz_get_ull(mpz_srcptr z) {
     const int size = z->_mp_size; // negative for negative z

@@ -32,7 +32,8 @@ constexpr uint64_t kE18 = kE9 * kE9;
 // v in decimal without leading zeros, as at most three groups of nine digits:
 // every group is below 10^9, so it is printed as a 32-bit number, the
 // leading one unpadded and the others padded with zeros to nine digits.
-// 2^64 - 1 has 20 digits; with a sign and the NUL that is 22 bytes.
+// The longest texts are 2^64 - 1 (20 digits) and -2^63 (a sign and 19
+// digits): 21 bytes with the NUL.
 void append_decimal(char* buffer, uint64_t v) {
     char scratch[32];
     if (v < kE9) {

@@ -164,10 +164,11 @@ void __mpz_powl(mpz_ptr z, long double x, long double y);
  * positive (not necessarily -1 or +1). */
 int __mpz_cmp_ld(mpz_srcptr z, long double x);
 
-/* The functions above that take a long double end the program by the fatal
- * exit with "\n ERROR: Non-finite argument in <function>.\n\n" on a NaN or an
- * infinity, and __mpz_expl and __mpz_powl also when the power itself lies
- * beyond the long-double range. */
+/* __mpf_set_ld, __mpz_set_ld, __mpz_expl, __mpz_powl and __mpz_cmp_ld end
+ * the program by the fatal exit with
+ * "\n ERROR: Non-finite argument in <function>.\n\n" on a NaN or an infinity
+ * (__mpz_powl checks its base first), __mpz_expl and __mpz_powl also when the
+ * power itself lies beyond the long-double range. */
 
 /* ======================================================================
  * Primality.
