@@ -3,6 +3,7 @@
 // their own precisions), the constant cache at a higher precision and the
 // reference values of li, HL2, HL3, HL4 and R.
 #include "qel.h"
+#include "mpfr_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,28 @@ TEST_F(MpfrVoxa, CacheIsRebuiltForAHigherPrecision) {
     Outputs after(128);
     after.run(small, 128);
     EXPECT_TRUE(after == before);
+}
+
+// The constant table built into the library holds exactly what the cache
+// computes at that precision.
+TEST(MpfrConstants, TableEqualsTheComputedCache) {
+    using namespace qel;
+    mpfr_t computed[kConstantCount];
+    mpfr_ptr ptrs[kConstantCount];
+    for (int i = 0; i < kConstantCount; ++i) mpfr_init2(computed[i], kConstantTableBits);
+    for (int i = 0; i < kConstantCount; ++i) ptrs[i] = computed[i];
+    compute_constants(ptrs);
+    for (int i = 0; i < kConstantCount; ++i) {
+        mpfr_t stored;
+        mpfr_custom_init_set(stored, MPFR_REGULAR_KIND, kConstantExponents[i], kConstantTableBits,
+                             const_cast<mp_limb_t*>(kConstantTable[i]));
+        EXPECT_TRUE(mpfr_equal_p(stored, computed[i])) << "constant " << i;
+        mpfr_clear(computed[i]);
+    }
+    // and the texts are the 100-digit values
+    EXPECT_STREQ(kLi2Text, kLi2);
+    EXPECT_STREQ(kR2Text, kR2);
+    EXPECT_STREQ(kC4Text, kC4);
 }
 
 // Repeated calls give the same values: the work variables carry nothing over.

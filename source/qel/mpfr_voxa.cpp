@@ -21,6 +21,7 @@
 // The tolerance of both series is 2^-(W+3) relative to the sum.
 #include "qel.h"
 #include "qel_internal.h"
+#include "mpfr_constants.h"
 #include "zeta_int.h"
 
 #include <algorithm>
@@ -29,27 +30,12 @@ using namespace qel;
 
 namespace {
 
-const char* const kLi2Text =
-    "1.0451637801174927848445888891946131365226155781512015758329091440750132"
-    "052103595301727174056263833563";
-const char* const kR2Text =
-    "1.5410090161871318832885037866275465435308992182709284694298743638692436"
-    "905783372048127122002248898594";
-const char* const kC2Text =
-    "0.6601618158468695739278121100145557784326233602847334133194484233354056"
-    "423044952771437600314138398679";
-const char* const kC3Text =
-    "0.6351663546042712072066965912725224173420656873323724508997344604867846"
-    "131161391882080291386764046176";
-const char* const kC4Text =
-    "0.3074948787583270931233544860710768530221785199506639282983083962608887"
-    "672966929948138402646817149384";
-
 // Constants that do not depend on x. They are built once at 1024 bits (more
 // if a caller's default precision asks for more), so that every working
 // precision reads them from the same values and a result depends on the
-// arguments alone.
-constexpr mpfr_prec_t kCachePrecision = 1024;
+// arguments alone. At 1024 bits they are copied from the table that the build
+// computed (the same computation), which spares a first call computing ln 2.
+constexpr mpfr_prec_t kCachePrecision = kConstantTableBits;
 
 int iFirst = 1;
 mpfr_prec_t cachePrecision = 0;
@@ -59,6 +45,7 @@ mpfr_t mpfrC2, mpfrC3, mpfrC4;
 // Work variables, re-sized to the working precision of each call.
 mpfr_t mpfrLogx, mpfrLogx2, mpfrLogx3, mpfrI2, mpfrI3, mpfrI4, mpfr1, mpfrTerm1, mpfrTerm2;
 mpfr_t mpfrDelta, mpfrt, mpfrFactor, mpfrZeta, mpfrEpsilon, mpfrOut;
+long epsilonShift = 0; // mpfrEpsilon = 2^-epsilonShift
 
 mpfr_ptr const kCache[] = {mpfrLI2,     mpfrLN2,     mpfrLN2_24, mpfrLN2_2, mpfr1_LN2,
                            mpfr1_LN2_2, mpfr1_LN2_3, mpfrC2,     mpfrC3,    mpfrC4};
@@ -75,16 +62,16 @@ void build_cache(mpfr_prec_t prec) {
         for (mpfr_ptr v : kCache) mpfr_set_prec(v, prec);
     }
     cachePrecision = prec;
-    mpfr_set_str(mpfrLI2, kLi2Text, 10, MPFR_RNDN);
-    mpfr_const_log2(mpfrLN2, MPFR_RNDN);
-    mpfr_div_ui(mpfrLN2_24, mpfrLN2, 24, MPFR_RNDN);
-    mpfr_sqr(mpfrLN2_2, mpfrLN2, MPFR_RNDN);
-    mpfr_ui_div(mpfr1_LN2, 1, mpfrLN2, MPFR_RNDN);
-    mpfr_sqr(mpfr1_LN2_2, mpfr1_LN2, MPFR_RNDN);
-    mpfr_mul(mpfr1_LN2_3, mpfr1_LN2_2, mpfr1_LN2, MPFR_RNDN);
-    mpfr_set_str(mpfrC2, kC2Text, 10, MPFR_RNDN);
-    mpfr_set_str(mpfrC3, kC3Text, 10, MPFR_RNDN);
-    mpfr_set_str(mpfrC4, kC4Text, 10, MPFR_RNDN);
+    if (prec == kConstantTableBits) {
+        for (int i = 0; i < kConstantCount; ++i) {
+            mpfr_t stored; // a read-only view of the table row
+            mpfr_custom_init_set(stored, MPFR_REGULAR_KIND, kConstantExponents[i],
+                                 kConstantTableBits, const_cast<mp_limb_t*>(kConstantTable[i]));
+            mpfr_set(kCache[i], stored, MPFR_RNDN); // exact
+        }
+    } else {
+        compute_constants(kCache);
+    }
 }
 
 // Number of bits needed for the value v >= 0.
@@ -143,11 +130,13 @@ void integral_I4() {
     for (unsigned long j = 1;; ++j) {
         mpfr_add(mpfrI4, mpfrI4, mpfrTerm1, MPFR_RNDN);
         mpfr_sub(mpfrI4, mpfrI4, mpfrTerm2, MPFR_RNDN);
-        mpfr_mul(mpfrDelta, mpfrEpsilon, mpfrI4, MPFR_RNDN);
+        // eps is a power of two: Delta = eps I4 is an exact shift.
+        mpfr_mul_2si(mpfrDelta, mpfrI4, -epsilonShift, MPFR_RNDN);
         mpfr_abs(mpfrDelta, mpfrDelta, MPFR_RNDN);
-        mpfr_set_ui(mpfr1, j + 1, MPFR_RNDN);
-        mpfr_mul_ui(mpfr1, mpfr1, j + 4, MPFR_RNDN);
-        mpfr_ui_div(mpfr1, j, mpfr1, MPFR_RNDN);
+        // r = j / ((j+1)(j+4)), the denominator an exact integer: the same
+        // correctly rounded quotient as a division by it set exactly.
+        mpfr_set_ui(mpfr1, j, MPFR_RNDN);
+        mpfr_div_ui(mpfr1, mpfr1, (j + 1) * (j + 4), MPFR_RNDN);
         mpfr_mul(mpfrTerm1, mpfrTerm1, mpfr1, MPFR_RNDN);
         mpfr_mul(mpfrTerm1, mpfrTerm1, mpfrLogx, MPFR_RNDN);
         if (mpfr_less_p(mpfrTerm1, mpfrDelta)) break;
@@ -189,9 +178,7 @@ void riemann_R() {
     for (unsigned long k = 2;; ++k) {
         mpfr_mul(mpfrFactor, mpfrFactor, mpfrt, MPFR_RNDN);
         mpfr_mul_ui(mpfrFactor, mpfrFactor, k - 1, MPFR_RNDN);
-        mpfr_set_ui(mpfr1, k, MPFR_RNDN);
-        mpfr_sqr(mpfr1, mpfr1, MPFR_RNDN);
-        mpfr_div(mpfrFactor, mpfrFactor, mpfr1, MPFR_RNDN);
+        mpfr_div_ui(mpfrFactor, mpfrFactor, k * k, MPFR_RNDN); // k^2 exact
         // Past the precision zeta(k+1) rounds to 1 and the quotient is exact.
         zeta_int(mpfrZeta, k + 1);
         if (mpfr_cmp_ui(mpfrZeta, 1) == 0)
@@ -199,8 +186,10 @@ void riemann_R() {
         else
             mpfr_div(mpfrTerm1, mpfrFactor, mpfrZeta, MPFR_RNDN);
         mpfr_add(mpfrOut, mpfrOut, mpfrTerm1, MPFR_RNDN);
-        mpfr_div(mpfrTerm2, mpfrTerm1, mpfrOut, MPFR_RNDN);
-        if (mpfr_less_p(mpfrTerm2, mpfrEpsilon)) break;
+        // Stop once Term1 / R < eps, tested as Term1 < eps R with eps R an
+        // exact shift of R: the same test without rounding the quotient.
+        mpfr_mul_2si(mpfrTerm2, mpfrOut, -epsilonShift, MPFR_RNDN);
+        if (mpfr_less_p(mpfrTerm1, mpfrTerm2)) break;
     }
     mpfr_add_ui(mpfrOut, mpfrOut, 1, MPFR_RNDN);
 }
@@ -211,7 +200,8 @@ void evaluate(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr H
     const mpfr_prec_t W = base_precision + guard_bits(x);
     if (iFirst || cachePrecision < W) build_cache(std::max(W, kCachePrecision));
     set_work_precision(W);
-    mpfr_set_ui_2exp(mpfrEpsilon, 1, -static_cast<mpfr_exp_t>(W + 3), MPFR_RNDN);
+    epsilonShift = static_cast<long>(W) + 3;
+    mpfr_set_ui_2exp(mpfrEpsilon, 1, -epsilonShift, MPFR_RNDN);
 
     mpfr_log(mpfrLogx, x, MPFR_RNDN);
     mpfr_sqr(mpfrLogx2, mpfrLogx, MPFR_RNDN);

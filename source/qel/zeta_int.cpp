@@ -32,7 +32,9 @@ struct ZetaCache {
     std::vector<__mpfr_struct> values;
 };
 
-ZetaCache cache;
+// Lives until the process ends and is never destroyed: a destructor at exit
+// would drop the vector but not the values it holds.
+ZetaCache& cache = *new ZetaCache;
 
 void reset(mpfr_prec_t precision) {
     for (auto& v : cache.values) mpfr_clear(&v);

@@ -8,7 +8,7 @@
 namespace qel {
 
 // The table of zeta(n) for n = 2 .. kZetaTableLast, each rounded to nearest at
-// kZetaTableBits bits, is generated at build time (tools/gen_zeta_table.cpp)
+// kZetaTableBits bits, is generated at build time (tools/gen_tables.cpp)
 // into kZetaTable: row n - 2 holds the significand limbs in MPFR's order
 // (least significant first); the exponent is 1, as zeta(n) lies in [1, 2).
 // It serves the precisions up to kZetaTableMaxPrecision, where n runs up to
