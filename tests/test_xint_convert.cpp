@@ -2,6 +2,7 @@
 // text beyond 7 digits, and the bytes of the binary record.
 #include "test_xint.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -167,6 +168,69 @@ TEST_F(Convert, RecordWords) {
     EXPECT_EQ(record({-7, M, 2, 3, 4, 5, 6, 7}), le_words({-7, M, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(le_words({-1}), std::string("\xff\xff\xff\xff", 4));
     EXPECT_EQ(le_words({0x12345678}), std::string("\x78\x56\x34\x12", 4));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Convert, LongDoubleRoundsHalvesUp) {
+    const struct {
+        long double x;
+        Words expected;
+    } cases[] = {
+        {2.5L, {1, 3}},
+        {-2.5L, {-1, 2}},
+        {-2.6L, {-1, 3}},
+        {0.4L, {1, 0}},
+        {-0.4L, {1, 0}}, // not negative zero
+        {-0.0L, {1, 0}},
+        {0.5L, {1, 1}},
+        {-0.5L, {1, 0}},
+        {0.5L - 0x1p-65L, {1, 0}}, // just below a half: x + 1/2 would round to 1
+        {-0.5L - 0x1p-64L, {-1, 1}},
+        {1073741824.0L, {2, 0, 1}},
+        {1073741823.5L, {2, 0, 1}},
+        {-1073741823.5L, {-1, M}},
+        {0x1p62L + 0.5L, {3, 1, 0, 4}},
+        {0x1p63L + 1, {3, 1, 0, 8}}, // odd, with no room for a fraction
+        {0x1p64L - 1, {3, M, M, 15}},
+        {-0x1p100L, {-4, 0, 0, 0, 1 << 10}},
+        {0x1p209L, {7, 0, 0, 0, 0, 0, 0, 1 << 29}},
+        {0x1p210L - 0x1p146L, {7, 0, 0, 0, 0, M - ((1 << 26) - 1), M, M}}, // largest below 2^210
+    };
+    for (const auto& c : cases) {
+        XINT z;
+        load(z, {});
+        z_ld_to_z(c.x, z);
+        EXPECT_EQ(words(z), c.expected) << static_cast<double>(c.x);
+    }
+    EXPECT_EQ(error_file(), "");
+}
+
+TEST_F(Convert, LongDoubleOutsideTheRangeIsReportedAndGivesZero) {
+    const struct {
+        long double x;
+        const char* message;
+    } cases[] = {
+        {0x1p210L, "Overflow in z_string_to_z."},
+        {-0x1p210L, "Overflow in z_string_to_z."},
+        {LDBL_MAX, "Overflow in z_string_to_z."},
+        {__builtin_infl(), "Non-finite argument in z_ld_to_z."},
+        {-__builtin_infl(), "Non-finite argument in z_ld_to_z."},
+        {__builtin_nanl(""), "Non-finite argument in z_ld_to_z."},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        auto z = std::make_unique<int32_t[]>(8);
+        load(z.get(), {2, 1, 1});
+        testing::internal::CaptureStderr();
+        z_ld_to_z(c.x, z.get());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), report(c.message));
+        EXPECT_EQ(words(z.get()), (Words{1, 0}));
+        expected += report(c.message);
+    }
+    EXPECT_EQ(error_file(), expected);
 }
 
 } // namespace

@@ -40,6 +40,9 @@ TEST_F(Div, EuclideanQuotientAndRemainder) {
         // divisor longer than the dividend
         {{2, 1, 1}, {3, 0, 0, 1}, {1, 0}, {2, 1, 1}},
         {{-2, 1, 1}, {3, 0, 0, 1}, {-1, 1}, {2, M, M - 1}},
+        // 5 (2^90 + 1) - 1 by 2^90 + 1: the divisor's top three digits
+        // give 5, one too many, and the division adds the divisor back
+        {{4, 4, 0, 0, 5}, {4, 1, 0, 0, 1}, {1, 4}, {4, 0, 0, 0, 1}},
         // 7 digits by 7 digits: (2^210 - 1) / (2^180) = 2^30 - 1 rem 2^180 - 1
         {{7, M, M, M, M, M, M, M}, {7, 0, 0, 0, 0, 0, 0, 1}, {1, M}, {6, M, M, M, M, M, M}},
         {{7, M, M, M, M, M, M, M}, {1, M}, {7, 1, 1, 1, 1, 1, 1, 1}, {1, 0}},

@@ -5,6 +5,9 @@
 // word, so signs, lengths and negative zero are checked as well as values.
 #include "test_xint.h"
 
+#include <mpfr.h>
+
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -243,6 +246,61 @@ TEST_F(Gmp, Powers) {
         xiPower(base, e, r);
         ASSERT_EQ(words(r), words_of(X, base[0] < 0 && (e & 1))) << str(base) << "^" << e;
     }
+}
+
+// Dividends just below a multiple of the divisor, a = q b + (b - 1 - s) for
+// small s: the divisor's dropped digits then make the first estimate of a
+// quotient digit one too large, and the long division must add b back.
+TEST_F(Gmp, NearMultiples) {
+    for (int iter = 0; iter < 5000; ++iter) {
+        XINT b, qq;
+        const int nb = length();
+        number(b, nb, false);
+        if (nb == 1) b[1] |= 1 << 16;                          // a long divisor
+        if (rng() & 1) b[1] = static_cast<int32_t>(rng() % 3); // tiny low digit
+        number(qq, 1 + static_cast<int>(rng() % (8 - nb)), false);
+        to_mpz(B, b);
+        to_mpz(Z, qq);
+        mpz_mul(A, Z, B);
+        mpz_add(A, A, B);
+        mpz_sub_ui(A, A, 1 + rng() % 3);
+        if (mpz_sizeinbase(A, 2) > 210 || mpz_sgn(A) < 0) continue;
+        XINT a;
+        from_mpz(a, A);
+        if (rng() & 1) a[0] = -a[0];
+        check_pair(a, b);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(Gmp, MachineNumbers) {
+    mpfr_t f;
+    mpfr_init2(f, 320);
+    for (int iter = 0; iter < 5000; ++iter) {
+        XINT z;
+        const uint64_t u = rng() >> (rng() % 64);
+        const int64_t s = static_cast<int64_t>(rng()) >> (rng() % 64);
+        z_ull_to_z(u, z);
+        mpz_set_ui(X, static_cast<unsigned long>(u));
+        ASSERT_EQ(words(z), words_of(X)) << u;
+        z_ll_to_z(s, z);
+        mpz_set_si(X, static_cast<long>(s));
+        ASSERT_EQ(words(z), words_of(X)) << s;
+
+        // a long double of 64 random bits scaled to below 2^210, rounded
+        // half up: floor(x + 1/2) exactly
+        const long double x = std::ldexp(static_cast<long double>(rng() | 1ull << 63),
+                                         static_cast<int>(rng() % 210) - 70) *
+                              (rng() & 1 ? -1 : 1);
+        mpfr_set_ld(f, x, MPFR_RNDN);
+        mpfr_add_d(f, f, 0.5, MPFR_RNDN);
+        mpfr_get_z(X, f, MPFR_RNDD);
+        load(z, {});
+        z_ld_to_z(x, z);
+        ASSERT_EQ(words(z), words_of(X)) << static_cast<double>(x);
+    }
+    mpfr_clear(f);
+    EXPECT_EQ(error_file(), "");
 }
 
 } // namespace

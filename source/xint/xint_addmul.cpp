@@ -8,6 +8,9 @@
 #include "xint.h"
 #include "xint_internal.h"
 
+#include <array>
+#include <utility>
+
 namespace xint {
 
 int add_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c) {
@@ -55,30 +58,71 @@ int sub_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c) {
 
 namespace {
 
-// Product scanning: column k of the product collects the digit products
-// a(i) b(k - i) in a 64-bit accumulator together with the carry from column
-// k - 1. Each product is below 2^60 and a column of two 7-digit factors has
-// at most 7 of them, so the accumulator stays below 2^63. p must not overlap
-// a or b; it receives na + nb digits. Returns the normalised count.
-int mul_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* p) {
-    uint64_t acc = 0;
-    const int top = na + nb - 1;
-    for (int k = 0; k < top; ++k) {
-        const int lo = k - nb + 1 > 0 ? k - nb + 1 : 0;
-        const int hi = k < na - 1 ? k : na - 1;
-        for (int i = lo; i <= hi; ++i)
-            acc += static_cast<uint64_t>(a[i]) * static_cast<uint32_t>(b[k - i]);
-        p[k] = static_cast<int32_t>(acc & MASK);
-        acc >>= 30;
+// Schoolbook product of an NA-digit and an NB-digit magnitude, unrolled for
+// each pair of lengths: every digit product a(i) b(j) (below 2^60) is added
+// into a 64-bit column sum for position i + j, which collects at most 7 of
+// them and stays below 2^63; one pass then carries the column sums into
+// 30-bit digits. p receives NA + NB digits and must not overlap a or b.
+template <int NA, int NB> int mul_fixed(const int32_t* a, const int32_t* b, int32_t* p) {
+    uint64_t col[NA + NB - 1] = {};
+#pragma GCC unroll 8
+    for (int i = 0; i < NA; ++i)
+#pragma GCC unroll 8
+        for (int j = 0; j < NB; ++j)
+            col[i + j] +=
+                static_cast<uint64_t>(static_cast<uint32_t>(a[i])) * static_cast<uint32_t>(b[j]);
+    uint64_t carry = 0;
+#pragma GCC unroll 16
+    for (int k = 0; k < NA + NB - 1; ++k) {
+        carry += col[k];
+        p[k] = static_cast<int32_t>(carry & MASK);
+        carry >>= 30;
     }
-    p[top] = static_cast<int32_t>(acc);
-    return normal_length(p, top + 1);
+    p[NA + NB - 1] = static_cast<int32_t>(carry);
+    return normal_length(p, NA + NB);
+}
+
+using MulKernel = int (*)(const int32_t*, const int32_t*, int32_t*);
+
+template <int NA, int... NB>
+constexpr std::array<MulKernel, kDigits> kernel_row(std::integer_sequence<int, NB...>) {
+    return {&mul_fixed<NA, NB + 1>...};
+}
+template <int... NA>
+constexpr std::array<std::array<MulKernel, kDigits>, kDigits>
+kernel_table(std::integer_sequence<int, NA...>) {
+    return {kernel_row<NA + 1>(std::make_integer_sequence<int, kDigits>())...};
+}
+constexpr auto kMulKernels = kernel_table(std::make_integer_sequence<int, kDigits>());
+
+// Any length outside the kernels' range (only in operands that break the
+// normal form) takes the same schoolbook product as a plain loop.
+int mul_any(const int32_t* a, int na, const int32_t* b, int nb, int32_t* p) {
+    uint64_t col[2 * kLongDigits] = {};
+    for (int i = 0; i < na; ++i)
+        for (int j = 0; j < nb; ++j)
+            col[i + j] +=
+                static_cast<uint64_t>(static_cast<uint32_t>(a[i])) * static_cast<uint32_t>(b[j]);
+    uint64_t carry = 0;
+    for (int k = 0; k < na + nb; ++k) {
+        carry += col[k];
+        p[k] = static_cast<int32_t>(carry & MASK);
+        carry >>= 30;
+    }
+    return normal_length(p, na + nb);
 }
 
 // c = |a| x |b| with the given sign (+1 or -1) on the length word.
 void multiply(const int32_t* a, const int32_t* b, int32_t* c, int32_t sign) {
-    Wide p;
-    const int n = mul_mag(a + 1, ndigits(a), b + 1, ndigits(b), p + 1);
+    static const int32_t kZero[2] = {1, 0};
+    if (a[0] == 0) a = kZero; // a length word of 0 reads as zero
+    if (b[0] == 0) b = kZero;
+    const int na = ndigits(a), nb = ndigits(b);
+    int32_t p[2 * kLongDigits + 1];
+    const int n = na <= kDigits && nb <= kDigits
+                      ? kMulKernels[na - 1][nb - 1](a + 1, b + 1, p + 1)
+                      : mul_any(a + 1, na < kLongDigits ? na : kLongDigits, b + 1,
+                                nb < kLongDigits ? nb : kLongDigits, p + 1);
     for (int i = 1; i <= n; ++i) c[i] = p[i];
     c[0] = sign * n;
 }

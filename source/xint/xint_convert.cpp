@@ -1,5 +1,5 @@
-// XINT conversions: decimal text both ways, 64-bit integers to XINT and the
-// binary record writer. (The long-double conversion is in xint_ld.cpp.)
+// XINT conversions: decimal text both ways, 64-bit integers and long doubles
+// to XINT, and the binary record writer.
 //
 // Both text directions work nine decimal digits at a time: 10^9 < 2^30, so a
 // group times a base-2^30 digit plus a carry stays below 2^60 in 64-bit
@@ -7,9 +7,13 @@
 #include "xint.h"
 #include "xint_internal.h"
 
+#include "qel.h"
+
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <cmath>
+#include <cstdlib>
 
 using namespace xint;
 
@@ -96,6 +100,34 @@ void z_ull_to_z(uint64_t v, XINT z) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%" PRIu64, v);
     z_string_to_z(buffer, z);
+}
+
+// Through the integer digits of the rounded value. The buffer holds
+// log10(ceil|x| + 1) + 4 bytes, truncated: the digit count of floor(x + 1/2)
+// is at most floor(log10(ceil|x| + 1)) + 1, which leaves room for the sign
+// and the NUL and one byte for a logarithm that falls just below an integer.
+void z_ld_to_z(long double x, XINT z) {
+    if (!std::isfinite(x)) {
+        zhalt("Non-finite argument in z_ld_to_z.");
+        set_zero(z);
+        return;
+    }
+    const size_t size = static_cast<size_t>(__LOG10L(__CEILL(__FABSL(x)) + 1) + 4);
+    char* buffer = static_cast<char*>(std::malloc(size));
+    if (buffer == nullptr) {
+        zhalt("Out of memory in z_ld_to_z.");
+        set_zero(z);
+        return;
+    }
+    // floor(x + 1/2) without forming x + 1/2, which rounds: just below 1/2 it
+    // gives 1, and at odd integers from 2^63 on it is a tie that goes to the
+    // even neighbour. The fraction x - floor(x) is exact. Halves go up: 2.5
+    // gives 3, -2.5 gives -2.
+    long double y = __FLOORL(x);
+    if (x - y >= 0.5L) y += 1;
+    __szLD(buffer, y, "%.0Lf");
+    z_string_to_z(buffer, z); // |x| >= 2^210 is reported there
+    std::free(buffer);
 }
 
 // Repeated division by 10^9 gives the groups of nine decimal digits, least

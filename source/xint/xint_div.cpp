@@ -30,6 +30,15 @@ int32_t short_div(const int32_t* a, int m, int32_t d, int32_t* q) {
     return carry;
 }
 
+// Nearest integer of 0 <= x < 2^31 by the processor's rounding to nearest,
+// with no change of the control word (a truncating conversion would switch
+// the rounding mode twice per quotient digit).
+inline int32_t nearest(long double x) {
+    int32_t r;
+    asm("fistpl %0" : "=m"(r) : "t"(x) : "st");
+    return r;
+}
+
 // Schoolbook long division of A (m digits) by B (n digits, top digit
 // nonzero), base 2^30. The running remainder W holds A with one zero word on
 // top; for each quotient position j (top first) the window W(j) .. W(j + n)
@@ -38,15 +47,18 @@ int32_t short_div(const int32_t* a, int m, int32_t d, int32_t* q) {
 // Estimate: with the divisor's top three digits D (B(n) at 2^60) and the
 // window's top three words E (W(j + n) at 2^60), the digit is at most
 // (E + 1) 2^30 / D, since the words below only add less than one unit of E
-// and the divisor's dropped digits only make it larger. The estimate
-//     q = trunc(fudge / D * (E + 1) + 1/2),   fudge = 2^30 (1 + 3 eps)
-// takes five roundings of at most eps / 2 each (one in D, two in E + 1, the
-// quotient, the product), which the factor 1 + 3 eps outweighs, and the
-// added half adds a margin of 1/2 against an error of about q eps < 2^-32.
-// So q is never below the true digit, and exceeds it by at most 1: the
-// bounds for the digit differ by about (q + 2^30) / D <= 2^-29. A q that is
-// too large leaves W(j + n) negative after the subtraction of q B, and B is
-// added back until it is not.
+// and the divisor's dropped digits only make it larger. So is
+//     x = fudge / D * (E + 1),   fudge = 2^30 (1 + 3 eps):
+// x takes five roundings of at most eps / 2 each (one in D, the quotient,
+// the three terms of E + 1 scaled by the quotient and their sum), which the
+// factor 1 + 3 eps outweighs. As the bounds for the digit differ by about
+// (q + 2^30) / D <= 2^-15 (D >= 2^45, the smallest divisor of the long
+// division being 2^15 at 2^60 / 2^30), x lies just above the true digit's
+// range: the digit is floor(x) unless x is within 2^-15 above an integer.
+// The estimate q = floor(x + 2^-16), formed as the nearest integer of
+// x - 1/2 + 2^-16, is therefore never below the true digit and seldom above
+// it; a q one too large leaves W(j + n) negative after the subtraction of
+// q B, and B is added back until it is not.
 //
 // W and Q are 0-based digit arrays; W has max(m, n) + 1 words, Q k + 1.
 void long_div(int32_t* W, int m, const int32_t* B, int n, int32_t* Q) {
@@ -55,28 +67,28 @@ void long_div(int32_t* W, int m, const int32_t* B, int n, int32_t* Q) {
     D *= ldRadixDiv;
     if (n > 2) D += B[n - 3];
     const long double inv = ldFudgeDiv / D;
+    // The weights of the window's top words times inv: powers of two, exact.
+    const long double c1 = inv * ldRadixDiv, c2 = c1 * ldRadixDiv;
+    const long double bias = 0x1p-16L - 0.5L;
 
     for (int j = m - n; j >= 0; --j) {
         const int t = j + n;
-        long double e = (static_cast<long double>(W[t]) * ldRadixDiv + W[t - 1]) * ldRadixDiv + 1;
-        if (t >= 2) e += W[t - 2];
-        int32_t q = static_cast<int32_t>(inv * e + 0.5L);
+        const int32_t low = t >= 2 ? W[t - 2] : 0;
+        const long double x = (c2 * W[t] + c1 * W[t - 1]) + (inv * (low + 1) + bias);
+        int32_t q = nearest(x);
 
         if (q > 0) {
-            // W(j .. t) -= q B: each product q B(i) plus the carry is below
-            // 2^61; its low digit is subtracted with a borrow into the carry.
-            uint64_t carry = 0;
+            // W(j .. t) -= q B. The products are independent of each other;
+            // the signed carry c (at most 0) takes the borrow of each word
+            // and the high part of each product to the next.
+            int64_t c = 0;
             for (int i = 0; i < n; ++i) {
-                const uint64_t p = static_cast<uint64_t>(q) * static_cast<uint32_t>(B[i]) + carry;
-                carry = p >> 30;
-                int32_t w = W[j + i] - static_cast<int32_t>(p & MASK);
-                if (w < 0) {
-                    w += RADIX;
-                    ++carry;
-                }
-                W[j + i] = w;
+                const uint64_t p = static_cast<uint64_t>(q) * static_cast<uint32_t>(B[i]);
+                const int64_t s = W[j + i] - static_cast<int64_t>(p & MASK) + c;
+                W[j + i] = static_cast<int32_t>(s & MASK);
+                c = (s >> 30) - static_cast<int64_t>(p >> 30);
             }
-            W[t] = static_cast<int32_t>(W[t] - static_cast<int64_t>(carry));
+            W[t] = static_cast<int32_t>(W[t] + c);
         }
         while (W[t] < 0) {
             --q;
