@@ -248,7 +248,104 @@ extern const function_entry fns[26];
 
 /* ======================================================================
  * Prime-gap records.
+ *
+ * A record line is a head whose first field is the gap, then the start of
+ * the gap (a number). A long record goes on over several lines: every line
+ * but the last holds a continuation mark ("_", "~" or a backslash) at or
+ * after column 24 (columns count from 0); the mark and all after it are not
+ * part of the record. Trimming below follows szTrimTWS. All six functions
+ * keep static scratch storage: not reentrant.
  * ====================================================================== */
+
+/* Plain form: 1 if the line is a record, else 0. The line must be longer
+ * than 40 characters (a line end counts); of its first 40 columns, read
+ * with strtol in base 0 ("0x" hexadecimal, a leading 0 octal): the gap from
+ * column 0 is positive and 1 or even, the field from column 20 is not 0, the
+ * field from column 32 is positive; columns 7, 11, 20, 38, 39 are blanks. */
+int iRecordValid(const char* szLine);
+
+/* Reads one plain-form record from stream into szDest, which holds capacity
+ * bytes and is never written past. The record is the first line, trailing
+ * white space trimmed and ended at its continuation mark, joined with the
+ * text from column 40 on of each continuation line (trimmed and cut the
+ * same way). Results:
+ *    1  a record was read;
+ *    0  the line read is not a record; szDest holds it as read, line end
+ *       included;
+ *   -1  end of input (szDest empty), or end of input inside a continued
+ *       record (szDest holds the part joined so far);
+ *   -2  the record (or the line that is not a record) does not fit; szDest
+ *       holds the part that fit, terminated, and the rest of the record's
+ *       continuation lines has been read, so the next call starts at the
+ *       next record.
+ * A final line without a line end is read like any other. Lines are read
+ * into a line buffer of 32000 bytes made on the first call; a longer line
+ * comes in pieces of 31999 bytes, each taken as a line. If that buffer
+ * cannot be had, the program ends with a message (exit status 1). */
+int iGetGapRec(char* szDest, FILE* stream, size_t capacity);
+
+/* Splits a record into plain-form lines that iGetGapRec reads back:
+ * szSource is trimmed of trailing white space in place; up to 240
+ * characters are copied whole; a longer record becomes its first 240
+ * characters, then for every further 200 characters (or the rest) a
+ * backslash, a line feed, 40 blanks and those characters, with no line end
+ * after the last. szDest (not overlapping szSource) needs the trimmed
+ * source's length, 42 more bytes for every 200 characters or part of 200
+ * beyond the first 240, and the terminator. */
+void vGapCont(char* szDest, char* szSource);
+
+/* Extended forms: returns the shape of the line, 0 if it is no record,
+ *   6  six-column head, longer than 40 characters: gap in columns 0-5
+ *      (decimal), blanks in 7, 11, 20, 38, 39, "C" in 8, "." in 29 and a
+ *      positive number from column 32;
+ *   9  nine-column head, longer than 46 characters: gap in columns 0-8,
+ *      blanks in 10, 14, 23, 45, 46, "C" in 11, "." in 32 and a positive
+ *      number from column 37 (a nine-column head with a bad gap is no
+ *      record at all);
+ *   1  free form: a gap that strtod reads (1 to 999999999.5, rounded to
+ *      the nearest integer), then the number, written as an integer that
+ *      mpz_set_str accepts in base 0 (a "+" before it allowed) or as an
+ *      integer expression (iEvalExprMPZ). A syntax error rejects the line;
+ *      an evaluation error is not seen (the value is then computed with 1
+ *      for the failed operation). The number must have at least
+ *      log10(e) sqrt(g) + log10(g)/2 + log10(0.122985) decimal digits by
+ *      mpz_sizeinbase (exact or one too many).
+ * In every shape the gap must be 1 or even. The line is not changed. */
+int iRecordValidExt(const char* szLine);
+
+/* Reads one extended record from stream into szDest (capacity bytes, never
+ * written past); lines are read straight into szDest, each of at most
+ * 1000999 bytes (a longer line comes in pieces, each taken as a line). The
+ * first line is trimmed of trailing white space and validated. A shape 6 or
+ * 9 record that holds a continuation mark at or after its column 24 is
+ * ended at the mark and joined with the next line, taken after its leading
+ * blanks and control characters, and trimmed again; the search for a mark
+ * covers the whole record joined so far. A free-form record is never
+ * continued. Results:
+ *    1, 6, 9  the shape of the record read;
+ *    0        a line that is not a record (szDest holds it, trimmed), end
+ *             of input, or end of input inside a continued record (szDest
+ *             empty in both cases);
+ *   -2        the record (or the line that is not a record) does not fit;
+ *             szDest holds the part that fit, terminated, and the rest of
+ *             the record's lines has been read (if the head itself fits:
+ *             else the shape, and so a continuation, cannot be told).
+ * A final line without a line end is read like any other. */
+int iGetGapRecExt(char* szDest, FILE* stream, size_t capacity);
+
+/* Splits an extended record into lines that iGetGapRecExt reads back. With
+ * n = 47 for a nine-column record and 40 for the other shapes, the shape is
+ * taken first (a line that is no record gives an empty szDest); then
+ * szSource is trimmed of trailing white space in place; up to n + 200
+ * characters are copied whole; a longer record becomes its first n + 200
+ * characters, then for every further 200 characters (or the rest) a
+ * backslash, a line feed, n blanks and those characters, with no line end
+ * after the last. szDest (not overlapping szSource) needs the trimmed
+ * source's length, 2 + n more bytes for every 200 characters or part of 200
+ * beyond the first n + 200, and the terminator. A free-form record split so
+ * is not read back as one: its first line, ending in the mark, is no
+ * record. */
+void vGapContExt(char* szDest, char* szSource);
 
 /* ======================================================================
  * System and string utilities.

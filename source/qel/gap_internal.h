@@ -1,0 +1,48 @@
+// Helpers shared by the plain and the extended gap-record functions.
+#ifndef QEL_GAP_INTERNAL_H
+#define QEL_GAP_INTERNAL_H
+
+#include <cctype>
+#include <cstddef>
+#include <cstring>
+
+namespace qel::gap {
+
+// A record line goes on in the next line when it holds one of these marks
+// from column 24 on; the mark and all after it are not part of the record.
+inline constexpr const char kMarks[] = "_~\\";
+inline constexpr std::size_t kMarkColumn = 24;
+
+inline bool is_mark(char c) {
+    return c == '_' || c == '~' || c == '\\';
+}
+
+// The trimming rule: letters, digits and punctuation are graphic, every
+// other byte is white space. Bytes are classified as unsigned values.
+inline bool is_graphic(char c) {
+    const int u = static_cast<unsigned char>(c);
+    return std::isalpha(u) || std::isdigit(u) || std::ispunct(u);
+}
+
+// The first continuation mark of s (of length len) at or after column 24,
+// or null. A text of 24 characters or fewer has no column 24 and so no mark;
+// the search never looks past the terminator.
+inline char* find_mark(char* s, std::size_t len) {
+    if (len <= kMarkColumn) return nullptr;
+    return std::strpbrk(s + kMarkColumn, kMarks);
+}
+
+// Copies src (length len) to dst of the given capacity in bytes, always
+// terminated when capacity > 0; returns the count copied, which is less
+// than len when the text did not fit.
+inline std::size_t copy_bounded(char* dst, std::size_t capacity, const char* src, std::size_t len) {
+    if (capacity == 0) return 0;
+    const std::size_t n = len < capacity - 1 ? len : capacity - 1;
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+    return n;
+}
+
+} // namespace qel::gap
+
+#endif
