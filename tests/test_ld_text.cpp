@@ -101,12 +101,15 @@ std::string rounded_fixed(long double x, int digits) {
     gmp_free(s, std::strlen(s) + 1);
     mpz_clear(z);
     mpfr_clear(a);
-    if (digits > 0) {
-        if (whole.size() <= static_cast<size_t>(digits))
-            whole.insert(0, static_cast<size_t>(digits) + 1 - whole.size(), '0');
-        whole.insert(whole.size() - static_cast<size_t>(digits), ".");
+    const size_t fraction = static_cast<size_t>(digits);
+    if (whole.size() <= fraction) whole.insert(0, fraction + 1 - whole.size(), '0');
+    std::string text(negative ? "-" : "");
+    text.append(whole, 0, whole.size() - fraction);
+    if (fraction > 0) {
+        text.push_back('.');
+        text.append(whole, whole.size() - fraction, fraction);
     }
-    return negative ? "-" + whole : whole;
+    return text;
 }
 
 std::string rounded_whole(long double x) {
