@@ -13,49 +13,6 @@
 
 namespace xint {
 
-int add_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c) {
-    if (na < nb) {
-        const int32_t* t = a;
-        a = b;
-        b = t;
-        const int tn = na;
-        na = nb;
-        nb = tn;
-    }
-    // Two digits and a carry stay below 2^31.
-    int32_t carry = 0;
-    int i = 0;
-    for (; i < nb; ++i) {
-        const int32_t s = a[i] + b[i] + carry;
-        c[i] = s & MASK;
-        carry = s >> 30;
-    }
-    for (; i < na; ++i) {
-        const int32_t s = a[i] + carry;
-        c[i] = s & MASK;
-        carry = s >> 30;
-    }
-    if (carry == 0) return na;
-    c[na] = 1;
-    return na + 1;
-}
-
-int sub_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c) {
-    int32_t borrow = 0;
-    int i = 0;
-    for (; i < nb; ++i) {
-        const int32_t d = a[i] - b[i] - borrow;
-        borrow = d < 0;
-        c[i] = d + (borrow << 30);
-    }
-    for (; i < na; ++i) {
-        const int32_t d = a[i] - borrow;
-        borrow = d < 0;
-        c[i] = d + (borrow << 30);
-    }
-    return normal_length(c, na);
-}
-
 namespace {
 
 // Schoolbook product of an NA-digit and an NB-digit magnitude, unrolled for

@@ -9,17 +9,6 @@ XINT XI_0, XI_1, XI_2, XI_3, XI_4, XI_5, XI_6, XI_7, XI_8, XI_9, XI_10, XI_11, X
 XINT XI_NEG1;
 long double ldRadixDiv, ldEpsilonDiv, ldFudgeDiv;
 
-namespace xint {
-
-int compare_mag(const int32_t* a, int na, const int32_t* b, int nb) {
-    if (na != nb) return na > nb ? 1 : -1;
-    for (int i = na - 1; i >= 0; --i)
-        if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
-    return 0;
-}
-
-} // namespace xint
-
 using namespace xint;
 
 void zstart(void) {

@@ -39,15 +39,92 @@ inline int normal_length(const int32_t* d, int n) {
 }
 
 // Compares magnitudes of digit counts na, nb (normal form): 1, 0 or -1.
-int compare_mag(const int32_t* a, int na, const int32_t* b, int nb);
+inline int compare_mag(const int32_t* a, int na, const int32_t* b, int nb) {
+    if (na != nb) return na > nb ? 1 : -1;
+    for (int i = na - 1; i >= 0; --i)
+        if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
+    return 0;
+}
 
-// c = a + b on magnitudes; c may be a or b. Writes max(na, nb) digits and one
-// more when a carry leaves the top; returns the digit count.
-int add_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c);
+// Two adjacent digits as one 60-bit value: the carry chains of addition and
+// subtraction then take one step per two digits.
+inline uint64_t pair(const int32_t* d, int i) {
+    return static_cast<uint32_t>(d[i]) | static_cast<uint64_t>(static_cast<uint32_t>(d[i + 1]))
+                                             << 30;
+}
+inline void unpair(int32_t* d, int i, uint64_t v) {
+    d[i] = static_cast<int32_t>(v & MASK);
+    d[i + 1] = static_cast<int32_t>(v >> 30 & MASK);
+}
+
+// c = a + b on magnitudes; c may be a or b (digit i is written after digits
+// i of both are read). Writes max(na, nb) digits and one more when a carry
+// leaves the top; returns the digit count.
+inline int add_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c) {
+    if (na < nb) {
+        const int32_t* t = a;
+        a = b;
+        b = t;
+        const int tn = na;
+        na = nb;
+        nb = tn;
+    }
+    // Two 60-bit values and a carry stay below 2^61; two digits and a carry
+    // below 2^31.
+    uint64_t carry = 0;
+    int i = 0;
+    for (; i + 1 < nb; i += 2) {
+        const uint64_t s = pair(a, i) + pair(b, i) + carry;
+        unpair(c, i, s);
+        carry = s >> 60;
+    }
+    int32_t k = static_cast<int32_t>(carry);
+    for (; i < nb; ++i) {
+        const int32_t s = a[i] + b[i] + k;
+        c[i] = s & MASK;
+        k = s >> 30;
+    }
+    for (; i < na; ++i) {
+        const int32_t s = a[i] + k;
+        c[i] = s & MASK;
+        k = s >> 30;
+    }
+    // Below 7 digits the word above the top is inside any array and may be
+    // written whether or not it receives a carry; the branch it saves is
+    // taken at random.
+    if (na < kDigits) {
+        c[na] = k;
+        return na + k;
+    }
+    if (k == 0) return na;
+    c[na] = 1;
+    return na + 1;
+}
 
 // c = a - b on magnitudes with a >= b; c may be a or b. Writes na digits;
 // returns the normalised count.
-int sub_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c);
+inline int sub_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* c) {
+    int64_t borrow = 0;
+    int i = 0;
+    for (; i + 1 < nb; i += 2) {
+        int64_t d = static_cast<int64_t>(pair(a, i)) - static_cast<int64_t>(pair(b, i)) - borrow;
+        borrow = static_cast<int64_t>(static_cast<uint64_t>(d) >> 63);
+        d += borrow << 60;
+        unpair(c, i, static_cast<uint64_t>(d));
+    }
+    int32_t k = static_cast<int32_t>(borrow);
+    for (; i < nb; ++i) {
+        const int32_t d = a[i] - b[i] - k;
+        k = d < 0;
+        c[i] = d + (k << 30);
+    }
+    for (; i < na; ++i) {
+        const int32_t d = a[i] - k;
+        k = d < 0;
+        c[i] = d + (k << 30);
+    }
+    return normal_length(c, na);
+}
 
 // Short division of the non-negative a (XINT layout, up to 15 digits) by
 // 1 <= d <= 2^30 - 1: q = a div d (q may be a; it needs as many words as a),
