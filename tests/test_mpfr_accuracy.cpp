@@ -9,6 +9,7 @@
 // relative of the true value at that p-bit x: the distance that a correctly
 // rounded p-bit result, printed to D digits, can have.
 #include "qel.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,32 @@ TEST_F(MpfrAccuracy, EveryLineWithinHalfAUnitPlusTwoToMinusP) {
     for (int i = 0; i < 5; ++i) {
         std::printf("%-3s worst printed error %.3f of the bound (%s); worst %.4f ulp\n", kNames[i],
                     worst[i], worst_at[i].substr(0, 40).c_str(), worst_ulps[i]);
+    }
+}
+
+// The digits checked above are the driver's: for a sample of rows, voxa's
+// (MPFR) lines show the same numbers (each run is a fresh process, so this
+// also shows that the values do not depend on what was computed before).
+TEST_F(MpfrAccuracy, DriverPrintsTheSameDigits) {
+    const char* const prefixes[5] = {"\n Li =", "\n HL2=", "\n HL3=", "\n HL4=", "\n R  ="};
+    const auto rows = read_rows();
+    for (size_t i = 0; i < rows.size(); i += 97) {
+        const Row& r = rows[i];
+        const ProgramResult run = run_program(VOXA_BINARY, {r.text, std::to_string(r.p)});
+        ASSERT_EQ(run.status, 0) << r.text;
+        mpfr_set_default_prec(r.p);
+        mpfr_t x, out[5];
+        mpfr_init2(x, r.p);
+        for (auto& v : out) mpfr_init2(v, r.p);
+        mpfr_set_str(x, r.text.c_str(), 10, MPFR_RNDN);
+        mpfrVOXA(x, out[0], out[1], out[2], out[3], out[4], r.p);
+        for (int k = 0; k < 5; ++k) {
+            const std::string line = prefixes[k] + printed(out[k], r.p) + " (MPFR)";
+            EXPECT_NE(run.out.find(line), std::string::npos)
+                << "p = " << r.p << ", x = " << r.text << ": no line" << line << " in" << run.out;
+        }
+        mpfr_clear(x);
+        for (auto& v : out) mpfr_clear(v);
     }
 }
 
