@@ -2,6 +2,9 @@
 // continuation lines and destination capacity, and the splitter.
 #include "test_gap.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -190,6 +193,44 @@ TEST(GapGetRec, LongLinesComeInPieces) {
     const std::string rest = (h + number).substr(31999) + "\n";
     expect_reads(h + number + "\n", {{1, first}, {0, rest}, {-1, ""}});
 }
+
+// The line buffer is made on the first call: in a fresh process whose
+// address space is used up, the reader ends the program with its message.
+// (The sanitizer's allocator does not give null back, and its shadow memory
+// does not live under an address-space limit: not there.)
+#if !defined(__SANITIZE_ADDRESS__)
+void* volatile memory_sink;
+
+void exhaust_memory_then_read() {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (1 << 20);
+    const rlimit rl{limit, limit};
+    setrlimit(RLIMIT_AS, &rl);
+    // Chain the blocks so that the allocations cannot be optimised away.
+    void** chain = nullptr;
+    for (std::size_t block = 1 << 20; block >= sizeof(void*); block /= 2) {
+        while (void** p = static_cast<void**>(std::malloc(block))) {
+            *p = chain;
+            chain = p;
+        }
+    }
+    memory_sink = chain;
+    char dest[64] = "x";
+    iGetGapRec(dest, stdin, sizeof dest);
+    std::fprintf(stderr, "returned, dest [%s]\n", dest);
+    std::exit(0);
+}
+
+TEST(GapGetRecDeathTest, NoRoomForTheLineBuffer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exhaust_memory_then_read(), testing::ExitedWithCode(1),
+                "\n ERROR: malloc failed in iGetGapRec\\.\n");
+}
+#endif
 
 // Destination size of vGapCont for a trimmed source of len characters.
 std::size_t cont_size(std::size_t len) {

@@ -118,6 +118,9 @@ struct Piece {
 // and judged: white space there would have been trimmed, a graphic byte or
 // a mark not. After a NUL byte the piece's text has ended, as for the C
 // string functions, and nothing more is judged.
+// Bytes are taken one at a time only for the leading white space and
+// beyond the room; the library is single-threaded, so without the stream
+// lock (getc_unlocked).
 Piece read_piece(char* buf, std::size_t room, FILE* f, bool skip_leading) {
     Piece r;
     const std::size_t max = kLineLimit - 1;
@@ -127,7 +130,7 @@ Piece read_piece(char* buf, std::size_t room, FILE* f, bool skip_leading) {
     if (skip_leading) {
         for (;;) {
             if (count == max) return r;
-            const int c = std::getc(f);
+            const int c = getc_unlocked(f);
             if (c == EOF) return r;
             r.any = true;
             ++count;
@@ -156,7 +159,7 @@ Piece read_piece(char* buf, std::size_t room, FILE* f, bool skip_leading) {
         visible = std::strlen(buf) == n - 1;
     }
     while (count < max) {
-        const int c = std::getc(f);
+        const int c = getc_unlocked(f);
         if (c == EOF) break;
         r.any = true;
         r.spill = true;
