@@ -1,0 +1,138 @@
+// Expression evaluation against GMP's own primitives doing the same
+// arithmetic: the difference is the cost of copying and trimming the text,
+// seeding the random state, parsing, building and releasing the tree and
+// walking it.
+#include "qel.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Record {
+    const char* text;
+    const char* multiplier;
+    unsigned long n, divisor, offset;
+};
+
+const Record kRecords[] = {
+    {"1111111111111111111 * 9371# / 435465030 - 71956", "1111111111111111111", 9371, 435465030,
+     71956},
+    {"191 * 9221# / 30 - 49204", "191", 9221, 30, 49204},
+    {"10441*7589#/2310-72034", "10441", 7589, 2310, 72034},
+    {"1 * 22697# / 510510 - 154772", "1", 22697, 510510, 154772},
+    {"6397# / 147930 - 66818", "1", 6397, 147930, 66818},
+};
+
+const char* const kModular[] = {
+    "(3^100000 + 5*7^99999) mod 1000003",
+    "2^(10^30) rem 1000003",
+};
+
+void BM_Expr_Record(benchmark::State& state) {
+    const Record& rec = kRecords[state.range(0)];
+    mpz_t r;
+    mpz_init(r);
+    for (auto _ : state) {
+        iEvalExprMPZ(r, rec.text);
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    state.SetLabel(rec.text);
+    mpz_clear(r);
+}
+BENCHMARK(BM_Expr_Record)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// k * n# / d - c with the multiplier already converted.
+void BM_Gmp_Record(benchmark::State& state) {
+    const Record& rec = kRecords[state.range(0)];
+    mpz_t r, k;
+    mpz_init(r);
+    mpz_init_set_str(k, rec.multiplier, 10);
+    for (auto _ : state) {
+        mpz_primorial_ui(r, rec.n);
+        mpz_mul(r, r, k);
+        mpz_fdiv_q_ui(r, r, rec.divisor);
+        mpz_sub_ui(r, r, rec.offset);
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    state.SetLabel(rec.text);
+    mpz_clears(r, k, nullptr);
+}
+BENCHMARK(BM_Gmp_Record)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_Expr_Modular(benchmark::State& state) {
+    const char* text = kModular[state.range(0)];
+    mpz_t r;
+    mpz_init(r);
+    for (auto _ : state) {
+        iEvalExprMPZ(r, text);
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    state.SetLabel(text);
+    mpz_clear(r);
+}
+BENCHMARK(BM_Expr_Modular)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// (3^100000 + 5*7^99999) mod p by two modular powers.
+void BM_Gmp_PowerSumMod(benchmark::State& state) {
+    mpz_t r, t, b, e, m;
+    mpz_inits(r, t, b, e, m, nullptr);
+    mpz_set_ui(m, 1000003);
+    for (auto _ : state) {
+        mpz_set_ui(b, 3);
+        mpz_set_ui(e, 100000);
+        mpz_powm(r, b, e, m);
+        mpz_set_ui(b, 7);
+        mpz_set_ui(e, 99999);
+        mpz_powm(t, b, e, m);
+        mpz_mul_ui(t, t, 5);
+        mpz_add(r, r, t);
+        mpz_mod(r, r, m);
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    mpz_clears(r, t, b, e, m, nullptr);
+}
+BENCHMARK(BM_Gmp_PowerSumMod)->Unit(benchmark::kMicrosecond);
+
+// The same sum at full size, reduced once: what mod's modular walk avoids.
+void BM_Gmp_PowerSumFullSize(benchmark::State& state) {
+    mpz_t r, t;
+    mpz_inits(r, t, nullptr);
+    for (auto _ : state) {
+        mpz_ui_pow_ui(r, 3, 100000);
+        mpz_ui_pow_ui(t, 7, 99999);
+        mpz_addmul_ui(r, t, 5);
+        mpz_mod_ui(r, r, 1000003);
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    mpz_clears(r, t, nullptr);
+}
+BENCHMARK(BM_Gmp_PowerSumFullSize)->Unit(benchmark::kMicrosecond);
+
+// 2^(10^30) mod p by one modular power.
+void BM_Gmp_HugeExponentMod(benchmark::State& state) {
+    mpz_t r, b, e, m;
+    mpz_inits(r, b, e, m, nullptr);
+    mpz_set_ui(m, 1000003);
+    mpz_set_ui(b, 2);
+    for (auto _ : state) {
+        mpz_ui_pow_ui(e, 10, 30);
+        mpz_powm(r, b, e, m);
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    mpz_clears(r, b, e, m, nullptr);
+}
+BENCHMARK(BM_Gmp_HugeExponentMod)->Unit(benchmark::kMicrosecond);
+
+// The fixed cost of a call: a one-literal text.
+void BM_Expr_Literal(benchmark::State& state) {
+    mpz_t r;
+    mpz_init(r);
+    for (auto _ : state) {
+        iEvalExprMPZ(r, "7");
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    mpz_clear(r);
+}
+BENCHMARK(BM_Expr_Literal)->Unit(benchmark::kMicrosecond);
+
+} // namespace

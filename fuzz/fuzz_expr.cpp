@@ -1,0 +1,37 @@
+// libFuzzer target: any byte string, cut at its first NUL as a C caller's
+// text would be, goes through iEvalExprMPZ. The entry point must keep its
+// result conventions: code 0 exactly when the prepared text parses, code 1
+// with iGlobalError set and a result of 0 otherwise. Valid texts whose
+// values would merely be huge (12!!, 9371#^435465030) are left out by the
+// evaluator's work-budget estimate, so that time and memory limits report
+// faults, not big numbers.
+#include "expr_internal.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 8192) return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const char* c_text = text.c_str(); // ends at the first NUL
+
+    bool parses;
+    {
+        const std::string prepared = qel::expr::prepare_text(c_text);
+        qel::expr::ExprTree tree;
+        expr_node* root = nullptr;
+        qel::expr::parse(prepared.c_str(), tree, &root);
+        parses = root != nullptr;
+        if (parses && !qel::expr::within_budget(root, 1 << 20)) return 0;
+    }
+
+    mpz_t r;
+    mpz_init_set_ui(r, 7);
+    const int code = iEvalExprMPZ(r, c_text);
+    if (code != (parses ? 0 : 1)) std::abort();
+    if (code == 1 && (iGlobalError != 1 || mpz_sgn(r) != 0)) std::abort();
+    if (code == 0 && iGlobalError == 1 && error == nullptr) std::abort();
+    mpz_clear(r);
+    return 0;
+}
