@@ -193,6 +193,15 @@ TEST(GapData, SixColumnsDecimal) {
         EXPECT_EQ(mpz_cmp(got, want), 0) << "record " << i << ": " << rows[i].start;
     }
     mpz_clears(want, got, nullptr);
+
+    // The plain reader joins these records from column 40 of each
+    // continuation line, which is where their text starts: the same records.
+    const auto plain = read_plain("gaps_six_decimal.txt");
+    ASSERT_EQ(plain.size(), reads.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(plain[i].result, 1) << "record " << i;
+        EXPECT_EQ(plain[i].text, reads[i].text) << "record " << i;
+    }
 }
 
 TEST(GapData, FreeForm) {
