@@ -29,7 +29,7 @@ TEST_F(Div, EuclideanQuotientAndRemainder) {
         {{1, 5}, {-1, 7}, {-1, 0}, {1, 5}},
         // 2^60 by 2^30 + 1: two-digit divisor, the largest digit as quotient
         {{3, 0, 0, 1}, {2, 1, 1}, {1, M}, {1, 1}},
-        // both sides of the short-division threshold
+        // both sides of 32767, where the short division turns to 64-bit steps
         {{2, 0, 1}, {1, 32767}, {1, 32769}, {1, 1}},
         {{2, 0, 1}, {1, 32768}, {1, 32768}, {1, 0}},
         {{2, 5, 1}, {1, 32768}, {1, 32768}, {1, 5}},
@@ -111,7 +111,7 @@ TEST_F(Div, ShortDivisionReturnsTheRemainder) {
         {{1, 0}, 7, {1, 0}, 0},
         {{2, 0, 1}, 10, {1, 107374182}, 4},
         {{2, 0, 1}, 32767, {1, 32769}, 1},
-        {{2, 0, 1}, 32768, {1, 32768}, 0}, // long division from here on
+        {{2, 0, 1}, 32768, {1, 32768}, 0}, // 64-bit steps from here on
         {{2, 0, 1}, M, {1, 1}, 1},
         {{3, 0, 0, 1}, 1, {3, 0, 0, 1}, 0},
     };

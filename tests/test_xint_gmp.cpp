@@ -256,7 +256,7 @@ TEST_F(Gmp, NearMultiples) {
         XINT b, qq;
         const int nb = length();
         number(b, nb, false);
-        if (nb == 1) b[1] |= 1 << 16;                          // a long divisor
+        if (nb == 1) b[1] |= 1 << 16;                          // above 32767
         if (rng() & 1) b[1] = static_cast<int32_t>(rng() % 3); // tiny low digit
         number(qq, 1 + static_cast<int>(rng() % (8 - nb)), false);
         to_mpz(B, b);

@@ -1,4 +1,4 @@
-// XINT division and reduction: short division by a small word, schoolbook
+// XINT division and reduction: short division by a one-digit divisor, schoolbook
 // long division with a long-double quotient-digit estimate, and the signed,
 // rounded and modular forms built on them.
 //
@@ -30,6 +30,22 @@ int32_t short_div(const int32_t* a, int m, int32_t d, int32_t* q) {
     return carry;
 }
 
+// The same for a one-digit divisor above 32767, in 64-bit arithmetic: the
+// carry c < d and a digit form c 2^30 + a < 2^60, divided by d in one step.
+// This gives the long division's result for such divisors at the cost of
+// one integer division per digit instead of a long-double estimate and a
+// correction.
+int32_t wide_short_div(const int32_t* a, int m, int32_t d, int32_t* q) {
+    const uint64_t dd = static_cast<uint32_t>(d);
+    uint64_t carry = 0;
+    for (int i = m - 1; i >= 0; --i) {
+        const uint64_t v = carry << 30 | static_cast<uint32_t>(a[i]);
+        q[i] = static_cast<int32_t>(v / dd);
+        carry = v % dd;
+    }
+    return static_cast<int32_t>(carry);
+}
+
 // Nearest integer of 0 <= x < 2^31 by the processor's rounding to nearest,
 // with no change of the control word (a truncating conversion would switch
 // the rounding mode twice per quotient digit).
@@ -39,7 +55,7 @@ inline int32_t nearest(long double x) {
     return r;
 }
 
-// Schoolbook long division of A (m digits) by B (n digits, top digit
+// Schoolbook long division of A (m digits) by B (n >= 2 digits, top digit
 // nonzero), base 2^30. The running remainder W holds A with one zero word on
 // top; for each quotient position j (top first) the window W(j) .. W(j + n)
 // is below 2^30 B, so its quotient digit is below 2^30.
@@ -52,9 +68,9 @@ inline int32_t nearest(long double x) {
 // x takes five roundings of at most eps / 2 each (one in D, the quotient,
 // the three terms of E + 1 scaled by the quotient and their sum), which the
 // factor 1 + 3 eps outweighs. As the bounds for the digit differ by about
-// (q + 2^30) / D <= 2^-15 (D >= 2^45, the smallest divisor of the long
-// division being 2^15 at 2^60 / 2^30), x lies just above the true digit's
-// range: the digit is floor(x) unless x is within 2^-15 above an integer.
+// (q + 2^30) / D <= 2^-29 (D >= 2^60 for two or more divisor digits), x
+// lies just above the true digit's range: the digit is floor(x) unless x is
+// within 2^-29 above an integer.
 // The estimate q = floor(x + 2^-16), formed as the nearest integer of
 // x - 1/2 + 2^-16, is therefore never below the true digit and seldom above
 // it; a q one too large leaves W(j + n) negative after the subtraction of
@@ -120,7 +136,7 @@ void divide_mag(const int32_t* a, const int32_t* b, int32_t* q, int32_t* r) {
     const int n = normal_length(b + 1, ndigits(b));
     const int32_t* B = b + 1;
 
-    if (n == 1 && B[0] <= kShortMax) {
+    if (n == 1) {
         Wide scratch;
         const int32_t rem = zsdiv(a, B[0], q ? q : scratch);
         if (r) {
@@ -160,18 +176,13 @@ int32_t zsdiv(const int32_t* a, int32_t d, int32_t* q) {
         set_zero(q);
         return 0;
     }
-    if (d > kShortMax) {
-        Wide D, R;
-        zset(d, D);
-        divide_mag(a, D, q, R);
-        return R[1];
-    }
     if (a[0] == 0) { // a length word of 0 reads as zero
         set_zero(q);
         return 0;
     }
     const int m = ndigits(a);
-    const int32_t rem = short_div(a + 1, m, d, q + 1);
+    const int32_t rem =
+        d <= kShortMax ? short_div(a + 1, m, d, q + 1) : wide_short_div(a + 1, m, d, q + 1);
     q[0] = normal_length(q + 1, m);
     return rem;
 }

@@ -128,9 +128,9 @@ inline int sub_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* 
 
 // Short division of the non-negative a (XINT layout, up to 15 digits) by
 // 1 <= d <= 2^30 - 1: q = a div d (q may be a; it needs as many words as a),
-// returns a mod d. Divisors up to 32767 take one pass of 32-bit arithmetic,
-// larger ones the long division. A divisor outside 1 .. 2^30 - 1 gives q = 0
-// and 0.
+// returns a mod d. One pass over the digits: in 32-bit arithmetic for
+// divisors up to 32767, in 64-bit arithmetic above. A divisor outside
+// 1 .. 2^30 - 1 gives q = 0 and 0.
 int32_t zsdiv(const int32_t* a, int32_t d, int32_t* q);
 
 // Euclidean division of magnitudes: q = a div b and r = a mod b for a of up
