@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -157,6 +158,36 @@ TEST(LdRPCF, LargeArgumentsAreNotTruncated) {
         const long double li = ldLi(x);
         EXPECT_NEAR(static_cast<double>(r / li), 1.0, 1e-12) << static_cast<double>(x);
     }
+}
+
+// The series as written, with ldZeta and the rounded ratio: ldRPCF's
+// shortcuts must give the same bits.
+long double rpcf_plain(long double x) {
+    if (x < 2) return 0;
+    if (x == 2) return kR2;
+    const long double L = __LOGL(x);
+    long double term = L;
+    long double sum = L / ldZeta(2);
+    for (unsigned long k = 2; k < 20000; ++k) {
+        const long double kk = static_cast<long double>(k);
+        term = (((L / kk) / kk) * (kk - 1)) * term;
+        const long double t = term / ldZeta(kk + 1);
+        sum = sum + t;
+        if (t / sum < kStop) break;
+    }
+    return sum + 1;
+}
+
+TEST(LdRPCF, ShortcutsKeepEveryBit) {
+    std::vector<long double> xs = {2.0000000001L, 2.5L,   3,       10,      1e3L,
+                                   1e10L,         1e100L, 1e1000L, LDBL_MAX};
+    long double x = 2.001L;
+    while (x < 1e4900L) {
+        xs.push_back(x);
+        x *= 1.37L;
+    }
+    for (long double v : xs)
+        ASSERT_EQ(ld_bits(ldRPCF(v)), ld_bits(rpcf_plain(v))) << static_cast<double>(v);
 }
 
 TEST(LdRPCF, NonFiniteArguments) {
