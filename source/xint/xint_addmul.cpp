@@ -75,6 +75,12 @@ void multiply(const int32_t* a, const int32_t* b, int32_t* c, int32_t sign) {
     if (a[0] == 0) a = kZero; // a length word of 0 reads as zero
     if (b[0] == 0) b = kZero;
     const int na = ndigits(a), nb = ndigits(b);
+    // A product of at most 7 digit words goes straight into a result that is
+    // neither operand; the others through a work array.
+    if (na + nb <= kDigits && c != a && c != b) {
+        c[0] = sign * kMulKernels[na - 1][nb - 1](a + 1, b + 1, c + 1);
+        return;
+    }
     int32_t p[2 * kLongDigits + 1];
     const int n = na <= kDigits && nb <= kDigits
                       ? kMulKernels[na - 1][nb - 1](a + 1, b + 1, p + 1)
