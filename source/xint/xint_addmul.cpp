@@ -3,8 +3,10 @@
 // Every routine reads the operands' signs and digit counts before it writes
 // the result, and writes result digit i only after digits i of both operands
 // have been read, so the result may be either operand (or both) without a
-// copy. Products are formed in a double-length work array and the normalised
-// value is copied into the result, which therefore may also be an operand.
+// copy. A product that would fill more than 7 digit words, or whose result
+// is an operand, is formed in a work array and only its normalised value is
+// copied out, so the result may also be an operand and no word beyond the
+// value is written.
 #include "xint.h"
 #include "xint_internal.h"
 
