@@ -92,6 +92,8 @@ const char kRootEven[] = "cannot take even root orders of negative numbers";
 const char kRootOrder[] = "cannot take non-positive root orders";
 const char kDivZero[] = "division by zero";
 const char kNoInverse[] = "inverse does not exist";
+const char kMul[] = "result of `*' operator too large";
+const char kLcm[] = "result of `lcm' operator too large";
 
 TEST(ExprGrammar, PrecedenceAndGrouping) {
     const Case cases[] = {
@@ -484,6 +486,71 @@ TEST(ExprErrors, DomainAndSizeMessages) {
         FAILS("2^(2^32)", "1", kPow),
     };
     for (const auto& c : cases) check(c);
+}
+
+// Results beyond 2^32 bits are refused before they are computed, with the
+// operation's size message, and the evaluation goes on with 1. The last
+// power, factorial and primorial of each row are the smallest refused: 3^n
+// has fewer than 2^32 bits up to n = 2709822657, n! up to n = 166057045,
+// and n# surely up to 2977044471. The modular paths build no such value and
+// refuse nothing.
+TEST(ExprSize, HugeResultsAreRefused) {
+    const Case cases[] = {
+        FAILS("12!!", "1", kFact),
+        FAILS("12!! + 5", "6", kFact),
+        FAILS("(2^31)!", "1", kFact),
+        FAILS("(-(2^31))!", "1", kFact),
+        FAILS("166057046!", "1", kFact),
+        FAILS("9371#^435465030", "1", kPow),
+        FAILS("9371#^435465030 + 4", "5", kPow),
+        FAILS("(-3)^(2^31 + 2^30)", "1", kPow),
+        FAILS("3^2709822658", "1", kPow),
+        // odd part and shift fit the word limit each, not together
+        FAILS("6^(2^31)", "1", kPow),
+        FAILS("(4294967295#)", "1", kPrim),
+        FAILS("2977044472#", "1", kPrim),
+        FAILS("2^4294967295 * 2", "1", kMul),
+        FAILS("2^4294967295 * 2^4294967295 + 5", "6", kMul),
+        FAILS("mul(2^2147483648, 2^2147483648)", "1", kMul),
+        FAILS("lcm(2^4294967295, 3)", "1", kLcm),
+        FAILS("(2^31)! * 7 + 1", "8", kFact),
+        FAILS("sqrt(-1) * 12!!", "1", kFact),
+        FAILS("(12!!) mod 1000003", "1", kFact),
+        VALUE("12! mod 1000003", "163"),
+        VALUE("(9371#^435465030) mod 1000003", "682816"),
+        VALUE("9371#^435465030 rem 1000003", "682816"),
+        VALUE("(2^4294967295 * 2^4294967295) mod 1000003", "106649"),
+        VALUE("(3^2709822658 - 3^2709822658) mod 7", "0"),
+    };
+    for (const auto& c : cases) check(c);
+}
+
+// Values up to the bound are still built: 2^4294967295, the largest power
+// of two, as one shift; M(4294967295); products and lcms that reach 2^32
+// bits; a power whose size by bit lengths, 1000000 * (4293 + 2) bits,
+// would be over the bound while it has 1000000 * log2(3 * 2^4293).
+TEST(ExprSize, ValuesUpToTheBoundAreBuilt) {
+    const struct {
+        const char* text;
+        size_t bits;
+        size_t ones; // one bits
+    } cases[] = {
+        {"2^4294967295", 4294967296u, 1},         {"M(4294967295)", 4294967295u, 4294967295u},
+        {"2^4294967294 * 2", 4294967296u, 1},     {"(3*2^4293)^1000000", 4294584963u, 793038},
+        {"lcm(2^4294967295, 4)", 4294967296u, 1},
+    };
+    mpz_t r;
+    mpz_init(r);
+    for (const auto& c : cases) {
+        error = kUnset;
+        ASSERT_EQ(iEvalExprMPZ(r, c.text), 0) << c.text;
+        EXPECT_EQ(iGlobalError, 0) << c.text;
+        EXPECT_EQ(error, kUnset) << c.text;
+        EXPECT_EQ(mpz_sgn(r), 1) << c.text;
+        EXPECT_EQ(mpz_sizeinbase(r, 2), c.bits) << c.text;
+        EXPECT_EQ(mpz_popcount(r), c.ones) << c.text;
+    }
+    mpz_clear(r);
 }
 
 TEST(ExprFunctions, FactorialAndPrimorial) {

@@ -1,7 +1,9 @@
 // Evaluation of an expression tree over GMP integers. Operands are evaluated
 // left before right, except for mod, whose modulus comes first. Errors do not
 // stop the walk: the failing operation records its message, raises the flag
-// and yields 1 (the evaluation error convention).
+// and yields 1 (the evaluation error convention). Powers and products
+// whose result would outgrow the size bound kMaxBits are refused that way
+// before they are computed.
 //
 // mod evaluates its left operand modulo |b| through additions, subtractions,
 // multiplications and powers, so (3^100000 + 5*7^99999) mod 1000003 never
@@ -19,6 +21,7 @@ constexpr unsigned long kWord = 0xFFFFFFFFul; // W, the largest 32-bit word
 const char kDivisionByZero[] = "division by zero";
 const char kNoInverse[] = "inverse does not exist";
 const char kPowTooLarge[] = "result of `pow' operator too large";
+const char kMulTooLarge[] = "result of `*' operator too large";
 
 bool fits_word(mpz_srcptr a) {
     return mpz_cmpabs_ui(a, kWord) <= 0;
@@ -49,7 +52,8 @@ bool power_mod(mpz_ptr r, mpz_srcptr base, mpz_srcptr e, mpz_srcptr m) {
 
 // a^b. Special bases and exponents first, then b must fit a word. A base
 // with t trailing zero bits is raised on its odd part and shifted by t*b, so
-// 2^1000000 is one shift; t*b must fit a word as well.
+// 2^1000000 is one shift; t*b must fit a word as well. Last, the result,
+// of b * log2|a| bits, must fit the size bound.
 void power(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     if (mpz_sgn(b) == 0 || mpz_cmp_ui(a, 1) == 0) {
         mpz_set_ui(r, 1);
@@ -64,10 +68,11 @@ void power(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     } else {
         const unsigned long e = mpz_get_ui(b);
         const mp_bitcnt_t t = mpz_scan1(a, 0);
-        if (t == 0) {
-            mpz_pow_ui(r, a, e);
-        } else if (static_cast<unsigned long>(t) * e > kWord) {
+        // t * e > W, written so that it cannot wrap (e >= 1 here)
+        if (t > kWord / e || !fits(static_cast<double>(e) * log2_abs(a))) {
             eval_error(r, kPowTooLarge);
+        } else if (t == 0) {
+            mpz_pow_ui(r, a, e);
         } else {
             Mpz odd;
             mpz_tdiv_q_2exp(odd, a, t);
@@ -119,6 +124,7 @@ void binary(int32_t op, mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
         mpz_sub(r, a, b);
         break;
     case OP_MUL:
+        if (!fits(log2_abs(a) + log2_abs(b))) return eval_error(r, kMulTooLarge);
         mpz_mul(r, a, b);
         break;
     case OP_DIV:

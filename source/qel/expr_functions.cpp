@@ -1,7 +1,8 @@
 // The named functions of expressions and the postfix factorial and
 // primorial, applied to operand values already evaluated. Size limits keep
-// arguments within a 32-bit word W where GMP takes a word; the value of an
-// operand is a when it is the only one.
+// arguments within a 32-bit word W where GMP takes a word, and the results
+// of factorials, primorials and lcm within the size bound kMaxBits; the
+// value of an operand is a when it is the only one.
 #include "expr_internal.h"
 
 #include <cstdlib>
@@ -68,11 +69,43 @@ void mersenne(mpz_ptr r, mpz_srcptr a) {
     mpz_sub_ui(r, r, 1);
 }
 
+// |a|!: |a| must fit a word, and the result the size bound, which it does
+// for |a| up to 166057045.
+void factorial(mpz_ptr r, mpz_srcptr a) {
+    const char* too_large = "result of `!' operator too large";
+    if (!fits_word(a)) return eval_error(r, too_large);
+    const unsigned long n = mpz_get_ui(a);
+    if (!fits(log2_factorial(n))) return eval_error(r, too_large);
+    mpz_fac_ui(r, n);
+}
+
 // The product of the primes up to |a|. GMP's product tree gives the same
-// value as multiplying prime after prime, in far less time.
+// value as multiplying prime after prime, in far less time. |a| must fit a
+// word and the result the size bound, which it surely does for |a| up to
+// 2977044471.
 void primorial(mpz_ptr r, mpz_srcptr a) {
-    if (!fits_word(a)) return eval_error(r, "result of `#' operator too large");
-    mpz_primorial_ui(r, mpz_get_ui(a));
+    const char* too_large = "result of `#' operator too large";
+    if (!fits_word(a)) return eval_error(r, too_large);
+    const unsigned long n = mpz_get_ui(a);
+    if (!fits(log2_primorial(n))) return eval_error(r, too_large);
+    mpz_primorial_ui(r, n);
+}
+
+// lcm(a, b) = |a| / gcd(a, b) * |b|. It is at most |a * b|; only when that
+// product would not fit the size bound is the gcd needed to decide, and then
+// it is used for the result as well.
+void lcm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    const double product = log2_abs(a) + log2_abs(b);
+    if (fits(product)) {
+        mpz_lcm(r, a, b);
+        return;
+    }
+    Mpz g;
+    mpz_gcd(g, a, b);
+    if (!fits(product - log2_abs(g))) return eval_error(r, "result of `lcm' operator too large");
+    mpz_divexact(g, a, g);
+    mpz_mul(r, g, b);
+    mpz_abs(r, r);
 }
 
 } // namespace
@@ -104,7 +137,7 @@ void apply_function(int32_t op, mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
         mpz_gcd(r, a, b);
         break;
     case OP_LCM:
-        mpz_lcm(r, a, b);
+        lcm(r, a, b);
         break;
     case OP_SQRT:
         if (mpz_sgn(a) < 0) return eval_error(r, "cannot take square root of negative numbers");
@@ -114,8 +147,7 @@ void apply_function(int32_t op, mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
         root(r, a, b);
         break;
     case OP_FACTORIAL:
-        if (!fits_word(a)) return eval_error(r, "result of `!' operator too large");
-        mpz_fac_ui(r, mpz_get_ui(a));
+        factorial(r, a);
         break;
     case OP_LOG:
         logarithm(r, a, b);

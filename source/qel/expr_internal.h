@@ -106,6 +106,26 @@ void eval_error(mpz_ptr r, const char* message);
 // operand values already evaluated (b is unused for one-operand codes).
 void apply_function(int32_t op, mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
 
+// The most bits a value built by the evaluator may have: 2^32, 512 MiB.
+// Expression text comes from outside, and GMP ends the process when a value
+// outgrows its size field or the memory ("gmp: overflow in mpz type",
+// "GNU MP: Cannot allocate memory"); 12!! or 9371#^435465030 would. So
+// powers, products, least common multiples, factorials and primorials
+// whose result would have more bits are refused with their size message.
+// Fibonacci, Mersenne and Fermat numbers and random draws stay below this
+// by their own index limits; the other operations grow a value by at most
+// one bit (a sum of k terms by log2 k bits), so no value can get far
+// beyond the bound, which lies 32 times below GMP's size limit of 2^31
+// limbs of 64 bits.
+constexpr double kMaxBits = 4294967296.0;
+
+// Size estimates as log2 of the magnitude (see expr_size.cpp): a value
+// fits when the estimate is below kMaxBits.
+double log2_abs(mpz_srcptr a); // -infinity for 0
+bool fits(double log2_magnitude);
+double log2_factorial(unsigned long n); // upper bound
+double log2_primorial(unsigned long n); // upper bound
+
 // Whether evaluating the tree stays within a work budget: no value on the
 // way may need more than max_bits bits, no modular power may take an
 // exponent of more than about max_bits / 64 bits per bit of its modulus,
