@@ -28,13 +28,12 @@ namespace qel {
 // 2^(N-1) is not 1 modulo N either, and the base-2 strong test, which
 // implies 2^(N-1) = 1 (mod N), rejects N; false sends N on to that test as
 // before. By Fermat 2^(N-1) = 2^((N-1) mod (p-1)) (mod p). The primes are
-// taken in runs whose product fits a limb, one single-limb division per run;
-// the scan stops at a bound that grows with N, so that it costs a small part
-// of the exponentiation it may save.
+// taken in runs whose product fits a limb, one single-limb division per run.
 bool base2_fails_modulo_factor(mpz_srcptr N, uint32_t done_up_to) {
-    const size_t bits = mpz_sizeinbase(N, 2);
-    if (bits <= 128) return false;
-    const uint64_t wanted = static_cast<uint64_t>(bits) * bits / 16;
+    // The exponentiation costs about bits^2 per prime it is spared, the scan
+    // about bits per run of primes: the bound balances the two.
+    const uint64_t bits = mpz_sizeinbase(N, 2);
+    const uint64_t wanted = bits * bits / 64;
     const uint32_t top = static_cast<uint32_t>(std::min<uint64_t>(wanted, 65536));
     if (top <= done_up_to) return false;
     qel::ensure_prime_table();
