@@ -95,9 +95,10 @@ TEST(IPrP, Base2ShortcutOnlyRejectsWhatTheStrongTestRejects) {
     ref::Z N, r, two(2), e, y;
     int fired = 0;
     for (int i = 0; i < 400; ++i) {
-        const uint32_t q = ulPrime16[169 + i * 15]; // 1009 and upward
-        mpz_urandomb(r, rs, 100 + i * 3);
-        if (i % 2) {
+        const uint32_t q = ulPrime16[169 + i]; // 1009 and upward
+        mpz_urandomb(r, rs, 500 + i);          // the scan reaches q for these sizes
+        const bool fermat_mod_q = i % 2;
+        if (fermat_mod_q) {
             // r = 1 (mod q - 1), hence N = q r = 1 (mod q - 1) and
             // 2^(N-1) = 1 (mod q)
             mpz_mul_ui(r, r, q - 1);
@@ -105,8 +106,14 @@ TEST(IPrP, Base2ShortcutOnlyRejectsWhatTheStrongTestRejects) {
         }
         mpz_setbit(r, 0);
         mpz_mul_ui(N, r, q);
+        bool other_factor = false; // another prime of the scanned range in r
+        for (int j = 169; j < 6543 && !other_factor; ++j)
+            other_factor = mpz_divisible_ui_p(r, ulPrime16[j]);
         const bool shortcut = qel::base2_fails_modulo_factor(N, 1000);
-        fired += shortcut;
+        if (fermat_mod_q && !other_factor) {
+            ASSERT_FALSE(shortcut) << "q=" << q;
+        }
+        if (!fermat_mod_q) fired += shortcut;
         if (shortcut) {
             mpz_sub_ui(e, N, 1);
             mpz_powm(y, two, e, N);
