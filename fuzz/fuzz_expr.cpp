@@ -1,10 +1,11 @@
 // libFuzzer target: any byte string, cut at its first NUL as a C caller's
 // text would be, goes through iEvalExprMPZ. The entry point must keep its
 // result conventions: code 0 exactly when the prepared text parses, code 1
-// with iGlobalError set and a result of 0 otherwise. Valid texts whose
-// values would merely be huge (12!!, 9371#^435465030) are left out by the
-// evaluator's work-budget estimate, so that time and memory limits report
-// faults, not big numbers.
+// with iGlobalError set and a result of 0 otherwise. Results beyond 2^32
+// bits (12!!, 9371#^435465030) are refused by the evaluator's size guard
+// and run; valid texts that are merely slow (11!!, 2^4294967295, nextprime
+// of a big number) are left out by the evaluator's work-budget estimate, so
+// that time and memory limits report faults, not big numbers.
 #include "expr_internal.h"
 
 #include <cstdint>

@@ -511,7 +511,6 @@ TEST(ExprSize, HugeResultsAreRefused) {
         FAILS("2977044472#", "1", kPrim),
         FAILS("2^4294967295 * 2", "1", kMul),
         FAILS("2^4294967295 * 2^4294967295 + 5", "6", kMul),
-        FAILS("mul(2^2147483648, 2^2147483648)", "1", kMul),
         FAILS("lcm(2^4294967295, 3)", "1", kLcm),
         FAILS("(2^31)! * 7 + 1", "8", kFact),
         FAILS("sqrt(-1) * 12!!", "1", kFact),

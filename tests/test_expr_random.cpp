@@ -3,9 +3,10 @@
 // their text is written with the fewest parentheses the precedence allows,
 // in random spellings (word operators, "**", number bases, blanks). Then
 // thousands of random byte strings and mutated expressions must neither
-// crash nor hang nor leak (the sanitizer build checks the last); inputs
-// whose values would merely be huge are left out by the evaluator's own
-// work-budget estimate.
+// crash nor hang nor leak (the sanitizer build checks the last). Results
+// beyond 2^32 bits (12!!) are refused by the size guard and run; valid
+// inputs that would merely be slow (11!!, 2^4294967295) are left out by the
+// evaluator's own work-budget estimate.
 #include "qel.h"
 #include "expr_internal.h"
 
@@ -384,7 +385,8 @@ TEST(ExprRandom, DrawsFollowTheSeedAndTheEvaluationOrder) {
 }
 
 // Whether the text, prepared and parsed as the entry point does, parses and
-// stays within the work budget when it does.
+// stays within the work budget when it does; refusals by the size guard are
+// inside the budget.
 bool parses_cheaply(const std::string& text, bool* parses) {
     const std::string prepared = qel::expr::prepare_text(text.c_str());
     qel::expr::ExprTree tree;
@@ -394,18 +396,74 @@ bool parses_cheaply(const std::string& text, bool* parses) {
     return root == nullptr || qel::expr::within_budget(root, 1 << 18);
 }
 
+// The filter of the robustness runs: refusals of the size guard are cheap
+// and run, valid but slow inputs are left out.
+TEST(ExprRobustness, BudgetLeavesOutOnlySlowInputs) {
+    const struct {
+        const char* text;
+        bool cheap;
+    } cases[] = {
+        {"10!", true},
+        {"12!! + 5", true},
+        {"(2^31)!", true},
+        {"(2^40)! * 3", true},
+        {"9371#^435465030", true},
+        {"(9371#^435465030) mod 1000003", true},
+        {"6^(2^31)", true},
+        {"2^(10^30) rem 1000003", true},
+        {"(3^100000 + 5*7^99999) mod 1000003", true},
+        {"1111111111111111111 * 9371# / 435465030 - 71956", true},
+        {"gcd(2^100000, 3^50000) + sqrt(10^5000)", true},
+        {"11!!", false},
+        {"2^4294967295", false},
+        {"2^4294967295 * 2^4294967295", false},
+        {"M(4294967295)", false},
+        {"fib(10^9)", false},
+        {"random(10^9)", false},
+        {"nextprime(2^3000)", false},
+        {"3^(2^(2^20)) rem 7", false},
+        {"(random(5)+10)!!", false}, // 10!! is valid and slow
+    };
+    for (const auto& c : cases) {
+        bool parses = false;
+        EXPECT_EQ(parses_cheaply(c.text, &parses), c.cheap) << c.text;
+        EXPECT_TRUE(parses) << c.text;
+    }
+}
+
+// What the robustness runs did: inputs evaluated, and evaluations that
+// reported a size message (refusals that a filter by sizes alone would
+// have left out).
+struct Tally {
+    int evaluated = 0;
+    int size_refusals = 0;
+};
+
+bool is_size_message(const char* m) {
+    static const char* const kSize[] = {
+        "result of `pow' operator too large", "result of `!' operator too large",
+        "result of `#' operator too large",   "result of `*' operator too large",
+        "result of `lcm' operator too large",
+    };
+    for (const char* k : kSize)
+        if (m != nullptr && std::string(m) == k) return true;
+    return false;
+}
+
 // Runs one input if cheap; checks the entry point's result conventions.
-void run_checked(const std::string& text, mpz_ptr r, int* evaluated) {
+void run_checked(const std::string& text, mpz_ptr r, Tally* tally) {
     bool parses = false;
     if (!parses_cheaply(text, &parses)) return;
+    error = nullptr;
     const int code = iEvalExprMPZ(r, text.c_str());
-    ++*evaluated;
+    ++tally->evaluated;
     ASSERT_EQ(code, parses ? 0 : 1) << text;
     if (code == 1) {
         ASSERT_EQ(iGlobalError, 1) << text;
         ASSERT_EQ(mpz_sgn(r), 0) << text;
     } else if (iGlobalError == 1) {
         ASSERT_NE(error, nullptr) << text;
+        if (is_size_message(error)) ++tally->size_refusals;
     }
 }
 
@@ -414,7 +472,7 @@ TEST(ExprRobustness, RandomBytes) {
     const std::string kAlphabet = "0123456789 ()+-*/%^!#~,xabfFMgcdlmnoprstuvwiqhe\t\n";
     mpz_t r;
     mpz_init(r);
-    int evaluated = 0;
+    Tally tally;
     for (int i = 0; i < 20000; ++i) {
         std::string text(rng() % 24, '\0');
         for (char& c : text) {
@@ -422,9 +480,9 @@ TEST(ExprRobustness, RandomBytes) {
             c = rng() % 4 != 0 ? kAlphabet[rng() % kAlphabet.size()]
                                : static_cast<char>(1 + rng() % 255);
         }
-        run_checked(text, r, &evaluated);
+        run_checked(text, r, &tally);
     }
-    EXPECT_GT(evaluated, 15000);
+    EXPECT_GT(tally.evaluated, 15000);
     mpz_clear(r);
 }
 
@@ -441,13 +499,17 @@ TEST(ExprRobustness, MutatedExpressions) {
         "F(5) mod M(7) + fib(20) - popc(255) * hamdist(5, 3) + invmod(3, 7)",
         "-2^2 + ~5 - 7 mod (-3) + 2**3**2 - 5!# + xor(1, 2, 3) plus 4 times 2",
         "sqrt(-4) * 3 + nextprime(1000) thru 7 through 2 div 1 minus 3",
+        // results beyond 2^32 bits, refused by the size guard
+        "12!! + 5 * 9371#^435465030",
+        "(2^31)! - lcm(2^4294967295, 3) + 2^4294967295 * 2^4294967295",
+        "6^(2^31) + 166057046! * 2977044472#",
     };
     std::mt19937 rng(11);
     const std::string kInsert = "0123456789 ()+-*/%^!#~,-";
     Generator gen(99);
     mpz_t r;
     mpz_init(r);
-    int evaluated = 0;
+    Tally tally;
     for (int i = 0; i < 20000; ++i) {
         std::string text = i % 3 == 0 ? gen.any(4).text : seeds[rng() % seeds.size()];
         const int edits = 1 + static_cast<int>(rng() % 4);
@@ -468,9 +530,11 @@ TEST(ExprRobustness, MutatedExpressions) {
                 break;
             }
         }
-        run_checked(text, r, &evaluated);
+        run_checked(text, r, &tally);
     }
-    EXPECT_GT(evaluated, 10000);
+    EXPECT_GT(tally.evaluated, 10000);
+    // mutants of the seeds beyond 2^32 bits are run, not left out
+    EXPECT_GT(tally.size_refusals, 0);
     mpz_clear(r);
 }
 

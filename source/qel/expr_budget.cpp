@@ -1,129 +1,226 @@
-// Upper bounds of the bit lengths that evaluating a tree produces, for
-// within_budget. Each bound follows from the operands' bounds: a sum has at
-// most one bit more than its larger operand, a product the sum of the
-// operands' bits, a^b at most bits(a) * min(2^bits(b), W) bits (beyond W the
-// power fails and yields 1), n! at most n * log2(n) < 2^k * k bits for an
-// operand of k bits, the primorial of n at most 1.45 n bits (the first
-// Chebyshev function stays below 1.01624 n), fib(n) at most 0.7 n bits.
-// The modular walk of mod keeps its values below the modulus.
+// Bounds of the sizes that evaluating a tree produces, for within_budget.
+// Sizes are log2 of magnitudes, as the size guard measures them; every node
+// gets a range [lo, hi] that holds its value, whatever the draws of random
+// and the failures inside it (a failed operation yields 1, of size 0). The
+// upper bound follows from the operands' upper bounds: a sum has at most one
+// bit more than its larger operand, a product the sum of the operands'
+// sizes, a^b at most |b| * log2|a| for |b| <= W, n! and n# the guard's own
+// estimates, fib(n) at most 0.7 n bits. The lower bound is kept where the
+// size guard needs it: a literal is exact, a sum of positive values is at
+// least its larger term, a product at least the sum of the lower bounds, a
+// power of positive values at least b * log2 a, n! and n# at least their
+// sizes for the smallest n.
+// An operation whose result is larger than the guard's bound even at the
+// lower bounds is surely refused, costs nothing and yields 1; so 12!! and
+// 9371#^435465030 are cheap, while 2^4294967295, which the guard allows,
+// is over any test's budget. The modular walk of mod keeps its values below
+// the modulus.
 #include "expr_internal.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 namespace qel::expr {
 
 namespace {
 
-constexpr double kWordBits = 4294967295.0;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kWordValue = 4294967295.0;
 constexpr double kMaxNextprimeBits = 2000;
+
+// lo <= log2|v| <= hi; lo is -infinity when v may be 0. positive: v > 0
+// for sure.
+struct Range {
+    double lo, hi;
+    bool positive = false;
+};
+
+constexpr Range kOne = {0, 0, true};
+
+// The smallest integer n with log2 n >= lo, up to a relative error far
+// above the doubles' rounding; 0 when lo is -infinity.
+double least_integer(double lo) {
+    return lo == -kInf ? 0 : std::ceil(std::exp2(lo) * (1 - 1e-9));
+}
+
+double greatest_integer(double hi) {
+    return hi == -kInf ? 0 : std::floor(std::exp2(hi) * (1 + 1e-9));
+}
 
 class Budget {
   public:
     explicit Budget(double max_bits) : max_bits_(max_bits) {}
     bool ok() const { return ok_; }
 
-    double full(const expr_node* n) {
-        if (!ok_) return 0;
-        return check(full_bits(n));
+    Range full(const expr_node* n) {
+        if (!ok_) return kOne;
+        const Range r = full_range(n);
+        // a value of log2 size hi has at most hi + 1 bits
+        if (!(r.hi + 1 <= max_bits_)) ok_ = false;
+        return r;
     }
 
   private:
     double max_bits_;
     bool ok_ = true;
 
-    double check(double bits) {
-        if (!(bits <= max_bits_)) ok_ = false;
-        return bits;
+    // a^e mod m by square and multiply: a product modulo m per exponent bit.
+    void modular_power(Range exponent, Range modulus) {
+        const double e_bits = std::max(exponent.hi, 0.0) + 1;
+        const double m_bits = std::max(modulus.hi, 0.0) + 1;
+        if (e_bits * std::max(m_bits, 64.0) > max_bits_ * 64) ok_ = false;
     }
 
-    // 2^k for exponent bounds, capped where the operations cap them.
-    static double pow2(double k, double cap) {
-        return k >= 64 ? cap : std::min(std::ldexp(1.0, static_cast<int>(k)), cap);
-    }
-
-    void modular_power(double exponent_bits, double modulus_bits) {
-        if (exponent_bits * std::max(modulus_bits, 64.0) > max_bits_ * 64) ok_ = false;
-    }
-
-    // Values of the modular walk lie below the modulus of mbits bits.
-    double mod_bits(const expr_node* n, double mbits) {
-        if (!ok_) return 0;
+    // Values of the modular walk lie below the modulus.
+    Range mod_range(const expr_node* n, Range m) {
+        if (!ok_) return kOne;
         switch (n->op) {
         case OP_ADD:
         case OP_SUB:
         case OP_MUL:
-            mod_bits(n->left, mbits);
-            mod_bits(n->right, mbits);
-            return mbits;
+            mod_range(n->left, m);
+            mod_range(n->right, m);
+            break;
         case OP_POW:
-            mod_bits(n->left, mbits);
-            modular_power(full(n->right), mbits);
-            return mbits;
+            mod_range(n->left, m);
+            modular_power(full(n->right), m);
+            break;
         default:
             full(n);
-            return mbits;
+            break;
         }
+        return {-kInf, std::max(m.hi, 0.0)};
     }
 
-    double full_bits(const expr_node* n) {
-        if (n->op == OP_NUMBER) return static_cast<double>(mpz_sizeinbase(n->value, 2));
+    // An operation under the size guard: refused for sure when even its
+    // lower bound is beyond the guard's bound (by a bit, for the guard's
+    // rounding), computed for sure when its upper bound is below it.
+    static Range guarded(Range r) {
+        if (r.lo >= kMaxBits + 1) return kOne;
+        if (r.hi <= kMaxBits - 1) return r;
+        return {std::min(r.lo, 0.0), std::min(r.hi, kMaxBits + 1), r.positive};
+    }
+
+    // a^b is positive when a and b are. It fails, giving 1, only when b > W,
+    // when the shift t * b is over W (so that the result would be above 2^W)
+    // or when the guard refuses it.
+    static Range power(Range a, Range b) {
+        // |b| > W: 0, 1, -1 or the power error, whatever a is
+        if (b.lo > 32) return {-kInf, 0};
+        if (a.hi <= 0) return {a.positive ? 0 : -kInf, 0, a.positive}; // |a| <= 1
+        // |a| > 1 and b > 0: at least |b| * log2|a|; b < 0 gives 0
+        if (a.lo > 0 && a.lo * least_integer(b.lo) >= kMaxBits + 1)
+            return {b.positive ? 0 : -kInf, 0, b.positive};
+        const double e_max = greatest_integer(b.hi);
+        const double hi = std::max(a.hi * std::min(e_max, kWordValue), 0.0);
+        const bool positive = a.positive && b.positive;
+        double lo = positive ? 0 : -kInf;
+        if (positive && e_max <= kWordValue && hi < kWordValue) lo = a.lo * least_integer(b.lo);
+        return {lo, std::min(hi, kMaxBits + 1), positive};
+    }
+
+    // n! for n = |a|: at least 1; a word error or a refusal yields 1.
+    static Range factorial(Range a) {
+        if (a.lo > 32) return kOne;
+        const double n_lo = least_integer(a.lo);
+        if (n_lo > kWordValue || !fits(log2_factorial(static_cast<unsigned long>(n_lo))))
+            return kOne;
+        const double n_max = greatest_integer(a.hi);
+        const double hi = log2_factorial(static_cast<unsigned long>(std::min(n_max, kWordValue)));
+        if (n_max > kWordValue || !fits(hi)) return {0, std::min(hi, kMaxBits + 1), true};
+        // the estimate exceeds log2 n! by less than 0.01
+        const double lo = log2_factorial(static_cast<unsigned long>(n_lo)) * (1 - 1e-12) - 0.01;
+        return {std::max(lo, 0.0), hi, true};
+    }
+
+    // n# for n = |a|. Below, theta(n) > n (1 - 1 / ln n) for n >= 41, and 2
+    // divides n# for n >= 2.
+    static Range primorial(Range a) {
+        if (a.lo > 32) return kOne;
+        const double n_lo = least_integer(a.lo);
+        if (n_lo > kWordValue || !fits(log2_primorial(static_cast<unsigned long>(n_lo))))
+            return kOne;
+        const double n_max = greatest_integer(a.hi);
+        const double hi = log2_primorial(static_cast<unsigned long>(std::min(n_max, kWordValue)));
+        if (n_max > kWordValue || !fits(hi)) return {0, std::min(hi, kMaxBits + 1), true};
+        double lo = n_lo >= 2 ? 1 : 0;
+        if (n_lo >= 41) lo = n_lo * (1 - 1 / std::log(n_lo)) / std::numbers::ln2 * (1 - 1e-12);
+        return {lo, hi, true};
+    }
+
+    Range full_range(const expr_node* n) {
+        if (n->op == OP_NUMBER) {
+            const double size = log2_abs(n->value);
+            return {size, size, mpz_sgn(n->value) > 0};
+        }
         if (n->op == OP_MOD) {
-            const double m = full(n->right);
-            return mod_bits(n->left, m);
+            const Range m = full(n->right);
+            return mod_range(n->left, m);
         }
         if (n->op == OP_REM && n->left->op == OP_POW) {
             full(n->left->left);
-            const double e = full(n->left->right);
-            const double m = full(n->right);
+            const Range e = full(n->left->right);
+            const Range m = full(n->right);
             modular_power(e, m);
-            return m;
+            return {-kInf, std::max(m.hi, 0.0)};
         }
-        const double a = full(n->left);
-        const double b = n->right != nullptr ? full(n->right) : 0;
+        const Range a = full(n->left);
+        const Range b = n->right != nullptr ? full(n->right) : kOne;
+        const double larger = std::max({a.hi, b.hi, 0.0});
         switch (n->op) {
         case OP_NEGATE:
             return a;
         case OP_COMPLEMENT:
-        case OP_DIV:
-        case OP_SQRT:
-        case OP_ROOT:
-            return a + 1;
+            return {a.lo >= 1 ? a.lo - 1 : -kInf, std::max(a.hi, 0.0) + 1};
         case OP_ADD:
+            // a sum of positive values is at least each of them
+            if (a.positive && b.positive) return {std::max(a.lo, b.lo), larger + 1, true};
+            return {-kInf, larger + 1};
         case OP_SUB:
         case OP_AND:
         case OP_IOR:
         case OP_XOR:
+            return {-kInf, larger + 1};
+        case OP_DIV:
+            return {-kInf, std::max(a.hi, 0.0) + 1};
+        case OP_SQRT:
+            return {-kInf, std::max(a.hi / 2, 0.0)};
+        case OP_ROOT:
+            return {-kInf, std::max(a.hi, 0.0)};
         case OP_GCD:
-            return std::max(a, b) + 1;
+            return {-kInf, larger};
         case OP_MUL:
+            return guarded({a.lo + b.lo, std::max(a.hi + b.hi, 0.0), a.positive && b.positive});
         case OP_LCM:
-            return a + b;
+            return guarded({-kInf, std::max(a.hi + b.hi, 0.0)});
         case OP_REM:
         case OP_INVMOD:
-            return b;
+            return {-kInf, std::max(b.hi, 0.0)};
         case OP_POW:
-            return a <= 1 ? 1 : a * pow2(b, kWordBits);
+            return power(a, b);
         case OP_POPC:
         case OP_HAMDIST:
         case OP_LOG:
         case OP_LOG2:
-            return 64;
+            return {-kInf, 33};
         case OP_FACTORIAL:
-            return pow2(a, 1e300) * a;
+            return factorial(a);
         case OP_PRIMORIAL:
-            return 1.45 * pow2(a, 1e300) + 64;
+            return primorial(a);
         case OP_FERMAT:
-            return a <= 5 ? pow2(pow2(a, 64), 1e300) + 1 : std::ldexp(1.0, 31) + 1;
+            // 2^(2^n) + 1 for n <= 31, else the index error
+            return {0, std::exp2(std::min(greatest_integer(a.hi), 31.0)) + 1, true};
         case OP_MERSENNE:
-            return pow2(std::min(a, 32.0), 1e300);
+            return {-kInf, a.hi > 32 ? kWordValue : std::min(greatest_integer(a.hi), kWordValue)};
         case OP_FIB:
-            return 0.7 * pow2(a, 1e9) + 1;
+            return {0, 0.7 * std::min(greatest_integer(a.hi), 1e9) + 1, true};
         case OP_RANDOM:
-            return pow2(a, 1e9);
+            return {-kInf, std::min(greatest_integer(a.hi), 1e9)};
         case OP_NEXTPRIME:
-            if (a > kMaxNextprimeBits) ok_ = false;
-            return a + 1;
+            if (a.hi + 1 > kMaxNextprimeBits) ok_ = false;
+            return {1, std::max(a.hi, 1.0) + 1, true};
         default:
             return a;
         }

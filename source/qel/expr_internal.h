@@ -129,11 +129,13 @@ double log2_primorial(unsigned long n); // upper bound
 // Whether evaluating the tree stays within a work budget: no value on the
 // way may need more than max_bits bits, no modular power may take an
 // exponent of more than about max_bits / 64 bits per bit of its modulus,
-// and nextprime gets at most 2000-bit operands. The bounds are upper bounds
-// from the operands' own bounds (a power's exponent by its bit length), so
-// a tree inside the budget is surely cheap while one outside may well be
-// cheap too. The randomized tests and the fuzz target use it to leave out
-// valid expressions whose values are merely huge (12!!, 9371#^435465030).
+// and nextprime gets at most 2000-bit operands. The bounds hold whatever
+// random draws (see expr_budget.cpp), so a tree inside the budget is surely
+// cheap while one outside may well be cheap too. An operation that the size
+// guard surely refuses costs nothing: 12!! and 9371#^435465030 are inside
+// any budget, while values that the guard allows but that are merely large
+// (11!!, 2^4294967295, fib(10^9)) are outside. The randomized tests and the
+// fuzz target use it to leave out valid expressions that would be slow.
 bool within_budget(const expr_node* n, double max_bits);
 
 } // namespace qel::expr
