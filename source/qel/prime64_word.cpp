@@ -40,8 +40,6 @@ struct Mont {
         return (s < a || s >= n) ? s - n : s;
     }
     uint64_t sub(uint64_t a, uint64_t b) const { return a >= b ? a - b : a - b + n; }
-    // x / 2 mod n: an odd x becomes (x - 1) / 2 + (n + 1) / 2 = (x + n) / 2.
-    uint64_t half(uint64_t x) const { return (x >> 1) + ((x & 1) ? (n >> 1) + 1 : 0); }
     // Montgomery form v R mod n of a signed value.
     uint64_t from_signed(int64_t v) const {
         const uint64_t a =
@@ -141,8 +139,9 @@ bool selfridge64(uint64_t n, int64_t* D_out) {
     }
 }
 
-// Strong Lucas test with P = 1: the V ladder of the GMP path on Montgomery
-// residues, then U_d from 2 V_(d+1) - V_d = D U_d (D is prime to n).
+// Strong Lucas test with P = 1: the ladder for V_k, V_(k+1) and Q^k (see
+// lucas_v_ladder) on Montgomery residues, then U_d from
+// 2 V_(d+1) - V_d = D U_d, D being prime to n.
 bool strong_lucas64(const Mont& M, uint64_t n) {
     if (is_square64(n)) return false;
     int64_t D;

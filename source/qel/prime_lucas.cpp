@@ -89,8 +89,8 @@ int strong_lucas_core(mpz_srcptr N, PrimeWork& w) {
 }
 
 // Extra-strong test. P starts at B (B > 2 as a signed 32-bit value, else 3)
-// and moves up only while N divides D = P^2 - 4, held in 64 bits so that
-// every starting P up to 2^32 - 1 is exact. The symbol decides between the
+// and moves up only while N divides D = P^2 - 4, which is held in 64 bits
+// and so exact for every P that can arise. The symbol decides between the
 // indices N + 1 and N - 1; no further P with symbol -1 is sought.
 int extra_strong_lucas_core(mpz_srcptr N, uint32_t B, PrimeWork& w) {
     uint64_t P = static_cast<int32_t>(B) > 2 ? B : 3;
