@@ -423,6 +423,8 @@ TEST(ExprRobustness, BudgetLeavesOutOnlySlowInputs) {
         {"nextprime(2^3000)", false},
         {"3^(2^(2^20)) rem 7", false},
         {"(random(5)+10)!!", false}, // 10!! is valid and slow
+        {"(-12)!! + (-(2^40))!", true},
+        {"(-6)^(2^31) + 6^(-(2^31))", true},
     };
     for (const auto& c : cases) {
         bool parses = false;

@@ -39,8 +39,9 @@ struct Range {
 
 constexpr Range kOne = {0, 0, true};
 
-// The smallest integer n with log2 n >= lo, up to a relative error far
-// above the doubles' rounding; 0 when lo is -infinity.
+// Bounds of an integer n with lo <= log2 n <= hi, widened by a relative
+// 1e-9, far more than the rounding of the sizes: 12 for the size of 12, not
+// 11 or 13; 0 for a size of -infinity.
 double least_integer(double lo) {
     return lo == -kInf ? 0 : std::ceil(std::exp2(lo) * (1 - 1e-9));
 }
@@ -171,7 +172,7 @@ class Budget {
         const double larger = std::max({a.hi, b.hi, 0.0});
         switch (n->op) {
         case OP_NEGATE:
-            return a;
+            return {a.lo, a.hi};
         case OP_COMPLEMENT:
             return {a.lo >= 1 ? a.lo - 1 : -kInf, std::max(a.hi, 0.0) + 1};
         case OP_ADD:
