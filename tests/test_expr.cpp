@@ -489,11 +489,11 @@ TEST(ExprErrors, DomainAndSizeMessages) {
 }
 
 // Results beyond 2^32 bits are refused before they are computed, with the
-// operation's size message, and the evaluation goes on with 1. The last
-// power, factorial and primorial of each row are the smallest refused: 3^n
-// has fewer than 2^32 bits up to n = 2709822657, n! up to n = 166057045,
-// and n# surely up to 2977044471. The modular paths build no such value and
-// refuse nothing.
+// operation's size message, and the evaluation goes on with 1.
+// 166057046!, 3^2709822658 and 2977044472# are the smallest refused of
+// their kind: n! has at most 2^32 bits up to n = 166057045, 3^n up to
+// n = 2709822657, and n# surely up to 2977044471. The modular paths build
+// no such value and refuse nothing.
 TEST(ExprSize, HugeResultsAreRefused) {
     const Case cases[] = {
         FAILS("12!!", "1", kFact),
@@ -507,7 +507,7 @@ TEST(ExprSize, HugeResultsAreRefused) {
         FAILS("3^2709822658", "1", kPow),
         // odd part and shift fit the word limit each, not together
         FAILS("6^(2^31)", "1", kPow),
-        FAILS("(4294967295#)", "1", kPrim),
+        FAILS("4294967295#", "1", kPrim),
         FAILS("2977044472#", "1", kPrim),
         FAILS("2^4294967295 * 2", "1", kMul),
         FAILS("2^4294967295 * 2^4294967295 + 5", "6", kMul),
