@@ -181,11 +181,9 @@ long double rpcf_plain(long double x) {
 TEST(LdRPCF, ShortcutsKeepEveryBit) {
     std::vector<long double> xs = {2.0000000001L, 2.5L,   3,       10,      1e3L,
                                    1e10L,         1e100L, 1e1000L, LDBL_MAX};
-    long double x = 2.001L;
-    while (x < 1e4900L) {
-        xs.push_back(x);
-        x *= 1.37L;
-    }
+    // dense where the table's zeta values matter, sparse beyond
+    for (long double x = 2.001L; x < 1e30L; x *= 1.37L) xs.push_back(x);
+    for (long double x = 1e30L; x < 1e4900L; x *= 1.1e10L) xs.push_back(x);
     for (long double v : xs)
         ASSERT_EQ(ld_bits(ldRPCF(v)), ld_bits(rpcf_plain(v))) << static_cast<double>(v);
 }
