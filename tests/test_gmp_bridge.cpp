@@ -1,27 +1,16 @@
 // GMP bridges: parsing with a plus sign, 64-bit integers in and out of GMP
 // integers (values and limb layout), long doubles into GMP floats exactly
 // and through double.
+#include "ld_bits.h"
 #include "qel.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cstring>
 #include <random>
 #include <string>
 
 namespace {
-
-long double ld_from_fields(uint64_t significand, uint16_t sign_exponent) {
-    long double x = 0;
-    std::memcpy(&x, &significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&x) + 8, &sign_exponent, 2);
-    return x;
-}
-
-bool same_bits(long double a, long double b) {
-    return std::memcmp(&a, &b, 10) == 0;
-}
 
 struct Z {
     mpz_t v;
@@ -162,10 +151,10 @@ TEST(GmpBridge, FloatFromLongDoubleIsExact) {
         -0.75L,
         0.0L,
         -0.0L,
-        LDBL_MIN,                             // 2^-16382
-        ld_from_fields(UINT64_C(1) << 45, 0), // the subnormal 2^-16400
-        LDBL_TRUE_MIN,                        // 2^-16445
-        ld_from_fields(~UINT64_C(0) >> 1, 0), // the largest subnormal
+        LDBL_MIN,                           // 2^-16382
+        ld_from_bits(UINT64_C(1) << 45, 0), // the subnormal 2^-16400
+        LDBL_TRUE_MIN,                      // 2^-16445
+        ld_from_bits(~UINT64_C(0) >> 1, 0), // the largest subnormal
         0x1p16383L,
         LDBL_MAX,
         -(0x1p64L - 1),
@@ -182,7 +171,7 @@ TEST(GmpBridge, FloatFromLongDoubleIsExact) {
     F f(64);
     __mpf_set_ld(f.v, -0.75L);
     EXPECT_EQ(mpf_get_d(f.v), -0.75);
-    __mpf_set_ld(f.v, ld_from_fields(UINT64_C(1) << 45, 0));
+    __mpf_set_ld(f.v, ld_from_bits(UINT64_C(1) << 45, 0));
     F power(64);
     mpf_set_ui(power.v, 1);
     mpf_div_2exp(power.v, power.v, 16400);
@@ -198,14 +187,7 @@ TEST(GmpBridge, FloatFromLongDoubleRoundTrips) {
     mpfr_t back;
     mpfr_init2(back, 64);
     for (int i = 0; i < 100000; ++i) {
-        uint64_t significand = g();
-        const uint16_t exponent = static_cast<uint16_t>(g() % 0x7FFF);
-        if (exponent != 0)
-            significand |= UINT64_C(1) << 63;
-        else
-            significand &= ~(UINT64_C(1) << 63);
-        const uint16_t sign = (g() & 1) ? 0x8000 : 0;
-        const long double x = ld_from_fields(significand, static_cast<uint16_t>(sign | exponent));
+        const long double x = random_ld(g);
         __mpf_set_ld(f.v, x);
         ASSERT_EQ(mpfr_set_f(back, f.v, MPFR_RNDN), 0);
         const long double y = mpfr_get_ld(back, MPFR_RNDN);

@@ -1,6 +1,7 @@
 // Long doubles, e^x and x^y rounded to GMP integers, and the comparison of an
 // integer with a long double: exact values against an exact rational
 // rounding, the sign rules and the fatal paths.
+#include "ld_bits.h"
 #include "qel.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,6 @@ struct Z {
     ~Z() { mpz_clear(v); }
 };
 
-long double ld_from_fields(uint64_t significand, uint16_t sign_exponent) {
-    long double x = 0;
-    std::memcpy(&x, &significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&x) + 8, &sign_exponent, 2);
-    return x;
-}
-
 // The exact rounding of x to a whole number with halves away from zero:
 // sign(x) floor(|x| + 1/2), from the exact value (70000 bits hold every
 // long double plus one half).
@@ -40,17 +34,6 @@ void round_exactly(mpz_ptr z, long double x) {
     mpfr_get_z(z, a, MPFR_RNDD);
     if (negative) mpz_neg(z, z);
     mpfr_clear(a);
-}
-
-long double random_ld(std::mt19937_64& g) {
-    uint64_t significand = g();
-    const uint16_t exponent = static_cast<uint16_t>(g() % 0x7FFF);
-    if (exponent != 0)
-        significand |= UINT64_C(1) << 63;
-    else
-        significand &= ~(UINT64_C(1) << 63);
-    const uint16_t sign = (g() & 1) ? 0x8000 : 0;
-    return ld_from_fields(significand, static_cast<uint16_t>(sign | exponent));
 }
 
 // |z - v| <= v 2^-bits for an integer z and a positive MPFR value v.

@@ -2,6 +2,7 @@
 // boundaries, the format rules of __szLD, its exactness over the whole
 // long-double range and agreement with the C library and MPFR on random
 // values.
+#include "ld_bits.h"
 #include "qel.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-long double ld_from_fields(uint64_t significand, uint16_t sign_exponent) {
-    long double x = 0;
-    std::memcpy(&x, &significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&x) + 8, &sign_exponent, 2);
-    return x;
-}
 
 // A buffer of the documented size followed by guard bytes that must survive.
 struct Guarded {
@@ -114,20 +108,6 @@ std::string rounded_fixed(long double x, int digits) {
 
 std::string rounded_whole(long double x) {
     return rounded_fixed(x, 0);
-}
-
-// A random finite long double: random significand with its integer bit set
-// (or clear for the subnormals at exponent field 0), random exponent field,
-// random sign.
-long double random_ld(std::mt19937_64& g) {
-    uint64_t significand = g();
-    const uint16_t exponent = static_cast<uint16_t>(g() % 0x7FFF);
-    if (exponent != 0)
-        significand |= UINT64_C(1) << 63;
-    else
-        significand &= ~(UINT64_C(1) << 63);
-    const uint16_t sign = (g() & 1) ? 0x8000 : 0;
-    return ld_from_fields(significand, static_cast<uint16_t>(sign | exponent));
 }
 
 TEST(LdText, HexImage) {
@@ -295,7 +275,7 @@ TEST(LdText, NonFiniteValuesWriteTheirNames) {
         EXPECT_EQ(szLD(-inf, format), "-inf");
         EXPECT_EQ(szLD(__builtin_nanl(""), format), "nan");
         EXPECT_EQ(szLD(-__builtin_nanl(""), format), "nan");
-        EXPECT_EQ(szLD(ld_from_fields(1, 0x7FFF), format), "nan"); // signalling NaN
+        EXPECT_EQ(szLD(ld_from_bits(1, 0x7FFF), format), "nan"); // signalling NaN
     }
 }
 
