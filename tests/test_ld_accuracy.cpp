@@ -10,6 +10,7 @@
 // Both the values and the report's (LD) lines, printed as the driver prints
 // them at p >= 64 bits (18 fraction digits), are held to the bound.
 #include "qel.h"
+#include "reference_data.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#ifndef VOXA_DATA_DIR
-#error "VOXA_DATA_DIR must name the test data folder"
-#endif
 
 namespace {
 
@@ -36,22 +31,16 @@ struct Row {
     std::string values[5];
 };
 
+// x as text, then x as m 2^e.
+void read_head(std::istream& s, Row& r) {
+    unsigned long long m = 0;
+    int e = 0;
+    s >> r.text >> m >> e;
+    r.x = std::ldexp(static_cast<long double>(m), e); // m < 2^64: exact
+}
+
 std::vector<Row> read_rows() {
-    std::ifstream in(VOXA_DATA_DIR "/reference/ld_report.txt");
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        Row r;
-        unsigned long long m = 0;
-        int e = 0;
-        s >> r.text >> m >> e;
-        r.x = std::ldexp(static_cast<long double>(m), e); // m < 2^64: exact
-        for (auto& v : r.values) s >> v;
-        if (s) rows.push_back(r);
-    }
-    return rows;
+    return read_reference_rows<Row>(VOXA_DATA_DIR "/reference/ld_report.txt", read_head);
 }
 
 // |v - reference| / |reference|, for a value given as an MPFR number.

@@ -9,6 +9,7 @@
 // relative of the true value at that p-bit x: the distance that a correctly
 // rounded p-bit result, printed to D digits, can have.
 #include "qel.h"
+#include "reference_data.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#ifndef VOXA_DATA_DIR
-#error "VOXA_DATA_DIR must name the test data folder"
-#endif
 
 namespace {
 
@@ -39,18 +34,9 @@ struct Row {
 };
 
 std::vector<Row> read_rows() {
-    std::ifstream in(VOXA_DATA_DIR "/reference/mpfr_report.txt");
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        Row r;
-        s >> r.p >> r.text >> r.m >> r.e;
-        for (auto& v : r.values) s >> v;
-        if (s) rows.push_back(r);
-    }
-    return rows;
+    return read_reference_rows<Row>(
+        VOXA_DATA_DIR "/reference/mpfr_report.txt",
+        [](std::istream& s, Row& r) { s >> r.p >> r.text >> r.m >> r.e; });
 }
 
 int digits_for(int p) {
