@@ -1,9 +1,12 @@
 // Slow, independent references for the primality tests: each computes its
-// definition directly with GMP calls and shares no code with the library.
+// definition directly with GMP calls and shares no code with the library
+// beyond its holder for GMP integers.
 // Lucas sequences come from powers of the 2x2 matrix [[P, -Q], [1, 0]],
 // whose k-th power is [[U_(k+1), -Q U_k], [U_k, -Q U_(k-1)]].
 #ifndef TEST_PRIME_REFERENCE_H
 #define TEST_PRIME_REFERENCE_H
+
+#include "qel_internal.h"
 
 #include <gmp.h>
 
@@ -12,17 +15,11 @@
 
 namespace ref {
 
-struct Z {
-    mpz_t v;
-    Z() { mpz_init(v); }
-    explicit Z(long x) { mpz_init_set_si(v, x); }
-    ~Z() { mpz_clear(v); }
-    Z(const Z&) = delete;
-    Z& operator=(const Z&) = delete;
-    operator mpz_ptr() { return v; }
-    operator mpz_srcptr() const { return v; }
-    // for GMP's macros (mpz_sgn, mpz_cmp_ui, ...), which apply -> to their
-    // argument
+// qel's holder for a GMP integer, with a starting value and the -> that
+// GMP's macros (mpz_sgn, mpz_cmp_ui, ...) apply to their argument.
+struct Z : qel::Mpz {
+    Z() = default;
+    explicit Z(long x) { mpz_set_si(v, x); }
     mpz_ptr operator->() { return v; }
     mpz_srcptr operator->() const { return v; }
 };
