@@ -43,6 +43,16 @@ inline std::size_t copy_bounded(char* dst, std::size_t capacity, const char* src
     return n;
 }
 
+// Writes source, trimmed of trailing white space in place, to dest (not
+// overlapping it) as continued lines under a head of the given width: up to
+// head + 200 characters go whole; a longer record becomes its first
+// head + 200 characters, then for every further 200 characters (or the
+// rest) a backslash, a line feed, head blanks and those characters, with no
+// line end after the last. dest needs the trimmed length, head + 2 more
+// bytes for every 200 characters or part of 200 beyond the first line, and
+// the terminator.
+void split_record(char* dest, char* source, std::size_t head);
+
 } // namespace qel::gap
 
 #endif

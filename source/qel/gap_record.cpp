@@ -12,9 +12,8 @@
 
 namespace {
 
-constexpr std::size_t kHead = 40;   // columns of the head
-constexpr std::size_t kChunk = 200; // number characters per written line
-constexpr int kLineBuffer = 32000;  // the reader's line buffer, bytes
+constexpr std::size_t kHead = 40;  // columns of the head
+constexpr int kLineBuffer = 32000; // the reader's line buffer, bytes
 constexpr const char* kMallocFailed = "\n ERROR: malloc failed in iGetGapRec.\n\n";
 
 bool gap_ok(long gap) {
@@ -109,30 +108,5 @@ int iGetGapRec(char* szDest, FILE* stream, size_t capacity) {
 }
 
 void vGapCont(char* szDest, char* szSource) {
-    static const char szSpacer[kHead + 1] = "                                        ";
-
-    szTrimTWS(szSource);
-    const std::size_t len = std::strlen(szSource);
-    if (len <= kHead + kChunk) {
-        std::memcpy(szDest, szSource, len + 1);
-        return;
-    }
-
-    // First line: the head and 200 characters; then, for every further 200
-    // characters (or the rest), a backslash, a line feed, 40 blanks under
-    // the head and the characters. No line end after the last chunk.
-    char* out = szDest;
-    std::memcpy(out, szSource, kHead + kChunk);
-    out += kHead + kChunk;
-    for (std::size_t pos = kHead + kChunk; pos < len;) {
-        *out++ = '\\';
-        *out++ = '\n';
-        std::memcpy(out, szSpacer, kHead);
-        out += kHead;
-        const std::size_t n = len - pos < kChunk ? len - pos : kChunk;
-        std::memcpy(out, szSource + pos, n);
-        out += n;
-        pos += n;
-    }
-    *out = '\0';
+    qel::gap::split_record(szDest, szSource, kHead);
 }

@@ -18,7 +18,6 @@ using qel::gap::is_mark;
 
 constexpr std::size_t kHead6 = 40;          // head width of shapes 6 and 1
 constexpr std::size_t kHead9 = 47;          // head width of shape 9
-constexpr std::size_t kChunk = 200;         // number characters per written line
 constexpr std::size_t kLineLimit = 1001000; // bytes per line read, terminator included
 
 // Room for the free form's number: the bit length of e^g (g / ln 2) and one
@@ -259,41 +258,10 @@ int iGetGapRecExt(char* szDest, FILE* stream, size_t capacity) {
 }
 
 void vGapContExt(char* szDest, char* szSource) {
-    static char szSpacer[kHead9 + 1];
-
     const int k = iRecordValidExt(szSource);
     if (k == 0) {
         szDest[0] = '\0';
         return;
     }
-    const std::size_t n = k == 9 ? kHead9 : kHead6;
-
-    szTrimTWS(szSource);
-    const std::size_t len = std::strlen(szSource);
-    if (len <= n + kChunk) {
-        std::memcpy(szDest, szSource, len + 1);
-        return;
-    }
-
-    // First line: the head and 200 characters; then, for every further 200
-    // characters (or the rest), a backslash, a line feed, n blanks under the
-    // head and the characters. No line end after the last chunk.
-    char* out = szDest;
-    std::memcpy(out, szSource, n);
-    out += n;
-    std::memset(szSpacer, ' ', n);
-    szSpacer[n] = '\0';
-    for (std::size_t pos = n; pos < len;) {
-        if (pos > n) {
-            *out++ = '\\';
-            *out++ = '\n';
-            std::memcpy(out, szSpacer, n);
-            out += n;
-        }
-        const std::size_t m = len - pos < kChunk ? len - pos : kChunk;
-        std::memcpy(out, szSource + pos, m);
-        out += m;
-        pos += m;
-    }
-    *out = '\0';
+    qel::gap::split_record(szDest, szSource, k == 9 ? kHead9 : kHead6);
 }
