@@ -7,6 +7,7 @@
 #ifndef VOXA_BENCH_BASELINE_REPORT_H
 #define VOXA_BENCH_BASELINE_REPORT_H
 
+#include "mpfr_constants.h"
 #include "qel.h"
 
 #include <csignal>
@@ -15,17 +16,8 @@
 
 namespace baseline {
 
-// li(2), R(2), C2, C3, C4 to 100 digits.
-inline const char* const kLi2 = "1.04516378011749278484458888919461313652261557815120157583290914"
-                                "40750132052103595301727174056263833563";
-inline const char* const kR2 = "1.541009016187131883288503786627546543530899218270928469429874363"
-                               "8692436905783372048127122002248898594";
-inline const char* const kC2 = "0.660161815846869573927812110014555778432623360284733413319448423"
-                               "3354056423044952771437600314138398679";
-inline const char* const kC3 = "0.635166354604271207206696591272522417342065687332372450899734460"
-                               "4867846131161391882080291386764046176";
-inline const char* const kC4 = "0.307494878758327093123354486071076853022178519950663928298308396"
-                               "2608887672966929948138402646817149384";
+// The texts of li(2), R(2), C2, C3 and C4 (100 digits) are the evaluator's
+// own, from mpfr_constants.h.
 
 // Gram's series and the li series at p bits, the constant cache built on the
 // first call at that call's precision, every step as written: no guard bits,
@@ -45,16 +37,16 @@ inline void mpfr_report(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, 
         for (mpfr_ptr v : {mpfrLI2, mpfrLN2, mpfrLN2_24, mpfrLN2_2, mpfr1_LN2, mpfr1_LN2_2,
                            mpfr1_LN2_3, mpfrC2, mpfrC3, mpfrC4})
             mpfr_init(v);
-        mpfr_set_str(mpfrLI2, kLi2, 10, MPFR_RNDN);
+        mpfr_set_str(mpfrLI2, qel::kLi2Text, 10, MPFR_RNDN);
         mpfr_const_log2(mpfrLN2, MPFR_RNDN);
         mpfr_div_ui(mpfrLN2_24, mpfrLN2, 24, MPFR_RNDN);
         mpfr_sqr(mpfrLN2_2, mpfrLN2, MPFR_RNDN);
         mpfr_ui_div(mpfr1_LN2, 1, mpfrLN2, MPFR_RNDN);
         mpfr_sqr(mpfr1_LN2_2, mpfr1_LN2, MPFR_RNDN);
         mpfr_mul(mpfr1_LN2_3, mpfr1_LN2_2, mpfr1_LN2, MPFR_RNDN);
-        mpfr_set_str(mpfrC2, kC2, 10, MPFR_RNDN);
-        mpfr_set_str(mpfrC3, kC3, 10, MPFR_RNDN);
-        mpfr_set_str(mpfrC4, kC4, 10, MPFR_RNDN);
+        mpfr_set_str(mpfrC2, qel::kC2Text, 10, MPFR_RNDN);
+        mpfr_set_str(mpfrC3, qel::kC3Text, 10, MPFR_RNDN);
+        mpfr_set_str(mpfrC4, qel::kC4Text, 10, MPFR_RNDN);
         for (mpfr_ptr v : {mpfrLogx, mpfrLogx2, mpfrLogx3, mpfrI2, mpfrI3, mpfrI4, mpfr1, mpfrTerm1,
                            mpfrTerm2, mpfrDelta, mpfrt, mpfrFactor, mpfrZeta})
             mpfr_init_set_ui(v, 0, MPFR_RNDN);
@@ -64,11 +56,11 @@ inline void mpfr_report(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, 
     mpfr_set_prec(mpfrEpsilon, mpfr_get_default_prec()); // re-created every call
     mpfr_set_ui_2exp(mpfrEpsilon, 1, -static_cast<mpfr_exp_t>(p + 3), MPFR_RNDN);
 
-    mpfr_set_str(Li, kLi2, 10, MPFR_RNDN);
+    mpfr_set_str(Li, qel::kLi2Text, 10, MPFR_RNDN);
     mpfr_set_zero(HL2, 1);
     mpfr_set_zero(HL3, 1);
     mpfr_set_zero(HL4, 1);
-    mpfr_set_str(R, kR2, 10, MPFR_RNDN);
+    mpfr_set_str(R, qel::kR2Text, 10, MPFR_RNDN);
     const int c = mpfr_cmp_ui(x, 2);
     if (c <= 0 || mpfr_inf_p(x)) {
         if (c < 0) mpfr_set_zero(Li, 1), mpfr_set_zero(R, 1);
