@@ -4,6 +4,7 @@
 // a list of boundary values with both signs. Results are compared word for
 // word, so signs, lengths and negative zero are checked as well as values.
 #include "test_xint.h"
+#include "xint_internal.h"
 
 #include <mpfr.h>
 
@@ -115,6 +116,65 @@ class Gmp : public XintTest {
             mpz_mod(X, X, B);
             ASSERT_EQ(words(r), words_of(X)) << "zmulmod " << where;
         }
+    }
+
+    // Checks the division forms for a dividend of up to 15 digits in a
+    // work array and a divisor b (both signed, normal form): zmod always,
+    // zdiv and the rounded quotient when the quotient fits an XINT, and
+    // zmulmod of the dividend times one when the dividend fits one.
+    void check_division(const int32_t* a, const int32_t* b) {
+        to_mpz(A, a);
+        to_mpz(B, b);
+        if (mpz_sgn(B) == 0) return;
+        const bool sa = a[0] < 0, sb = b[0] < 0;
+        const std::string where = "a=" + str(a) + " b=" + str(b);
+        XINT q, r;
+        mpz_mod(Y, A, B);
+        load(r, {});
+        zmod(a, b, r);
+        ASSERT_EQ(words(r), words_of(Y)) << "zmod " << where;
+
+        mpz_sub(X, A, Y);
+        mpz_divexact(X, X, B);
+        if (mpz_sizeinbase(X, 2) <= 210) {
+            load(q, {});
+            load(r, {});
+            zdiv(a, b, q, r);
+            ASSERT_EQ(words(q), words_of(X, sa != sb)) << "zdiv q " << where;
+            ASSERT_EQ(words(r), words_of(Y)) << "zdiv r " << where;
+        }
+
+        int32_t pa[16];
+        XINT pb;
+        copy_words(a, pa);
+        copy_words(b, pb);
+        pa[0] = a[0] < 0 ? -a[0] : a[0];
+        pb[0] = b[0] < 0 ? -b[0] : b[0];
+        mpz_abs(X, A);
+        mpz_abs(Y, B);
+        mpz_fdiv_qr(Z, X, X, Y);
+        mpz_mul_2exp(X, X, 1);
+        const int cmp = mpz_cmp(X, Y);
+        if (cmp > 0 || (cmp == 0 && mpz_odd_p(Z))) mpz_add_ui(Z, Z, 1);
+        if (mpz_sizeinbase(Z, 2) <= 210) {
+            load(q, {});
+            xiDividePRQ(pa, pb, q);
+            ASSERT_EQ(words(q), words_of(Z)) << "xiDividePRQ " << where;
+        }
+
+        if (pa[0] <= 7) {
+            XINT x;
+            copy_words(a, x);
+            load(r, {});
+            zmulmod(x, XI_1, b, r);
+            mpz_mod(X, A, B);
+            ASSERT_EQ(words(r), words_of(X)) << "zmulmod " << where;
+        }
+    }
+
+    static void copy_words(const int32_t* src, int32_t* dst) {
+        const int n = src[0] < 0 ? -src[0] : src[0];
+        for (int i = 0; i <= n; ++i) dst[i] = src[i];
     }
 
     void check_text(const int32_t* z) {
@@ -270,6 +330,116 @@ TEST_F(Gmp, NearMultiples) {
         if (rng() & 1) a[0] = -a[0];
         check_pair(a, b);
         if (HasFatalFailure()) return;
+    }
+}
+
+// Divisors whose digits below the top one are all 2^30 - 1 and dividends
+// a = q b + b - 1 - s whose quotient has its lower digits all 2^30 - 1: then
+// every partial remainder is just below b, every window is just below a
+// multiple of b, and the top digits of divisor and window put the quotient
+// digit's estimate one too high at every position, so that each position
+// adds b back (the estimate itself reaches 2^30). Exact multiples (s = b - 1)
+// and remainders just above a multiple take the one-digit divisors' steps
+// through their correction. Divisor tops from 1 to 2^30 - 1 cover the
+// normalising shift's extremes.
+TEST_F(Gmp, CorrectionAtEveryPosition) {
+    for (int iter = 0; iter < 6000; ++iter) {
+        const int nb = 1 + iter % 7;
+        XINT b;
+        for (int i = 1; i < nb; ++i) b[i] = M;
+        const int32_t tops[] = {1, 2, 3, 1000, 32767, 32768, 1 << 29, M};
+        b[nb] = iter % 3 ? tops[rng() % 8] : 1 + static_cast<int32_t>(rng() % M);
+        if (nb == 1 && iter % 2) b[1] = 1 << (rng() % 30); // powers of two
+        b[0] = nb;
+        to_mpz(B, b);
+        mpz_set_ui(Z, 1 + rng() % M);
+        const int qd = static_cast<int>(rng() % (16 - nb));
+        for (int i = 0; i < qd; ++i) {
+            mpz_mul_2exp(Z, Z, 30);
+            mpz_add_ui(Z, Z, M);
+        }
+        mpz_mul(N, Z, B);
+        switch (rng() % 4) {
+        case 0: // exact multiple
+            break;
+        case 1: // just above
+            mpz_add_ui(N, N, rng() % 3);
+            break;
+        default: // just below the next multiple
+            mpz_add(N, N, B);
+            mpz_sub_ui(N, N, 1 + rng() % 3);
+        }
+        if (mpz_sizeinbase(N, 2) > 450 || mpz_sgn(N) < 0) continue;
+        int32_t a[16];
+        load(a, {}, 16);
+        from_mpz(a, N);
+        if (rng() & 1) a[0] = -a[0];
+        if (rng() & 1) b[0] = -b[0];
+        check_division(a, b);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(error_file(), "");
+}
+
+// Every bit length of the divisor's top digit (the normalising shift 0 .. 29)
+// with every divisor length, against dividends of every length up to 15.
+TEST_F(Gmp, EveryDivisorShift) {
+    for (int nb = 1; nb <= 7; ++nb)
+        for (int bits = 1; bits <= 30; ++bits)
+            for (int iter = 0; iter < 40; ++iter) {
+                XINT b;
+                number(b, nb);
+                b[nb] = static_cast<int32_t>(rng() & ((1u << bits) - 1)) | 1 << (bits - 1);
+                int32_t a[16];
+                load(a, {}, 16);
+                const int m = 1 + static_cast<int>(rng() % 15);
+                for (int i = 1; i <= m; ++i) a[i] = digit();
+                if (m > 1 && a[m] == 0) a[m] = 1;
+                a[0] = rng() & 1 ? -m : m;
+                check_division(a, b);
+                if (HasFatalFailure()) return;
+            }
+    EXPECT_EQ(error_file(), "");
+}
+
+// Divisors of 8 to 15 digits (in work arrays, beyond an XINT) take the
+// division's loop form; its quotient and remainder against GMP, also for
+// near-multiples.
+TEST_F(Gmp, DivisorsBeyondAnXint) {
+    for (int iter = 0; iter < 3000; ++iter) {
+        int32_t a[16], b[16], q[16], r[16];
+        load(b, {}, 16);
+        const int nb = 8 + static_cast<int>(rng() % 8);
+        for (int i = 1; i <= nb; ++i) b[i] = iter % 2 && i < nb ? M : digit();
+        if (b[nb] == 0) b[nb] = 1 + static_cast<int32_t>(rng() % M);
+        b[0] = nb;
+        to_mpz(B, b);
+        if (iter % 2) { // just below a multiple, quotient digits 2^30 - 1
+            mpz_set_ui(Z, 1 + rng() % M);
+            for (int i = static_cast<int>(rng() % (16 - nb)); i > 0; --i) {
+                mpz_mul_2exp(Z, Z, 30);
+                mpz_add_ui(Z, Z, M);
+            }
+            mpz_addmul(B, Z, B);
+            mpz_sub_ui(A, B, 1);
+            to_mpz(B, b);
+        } else {
+            int32_t w[16];
+            const int m = 1 + static_cast<int>(rng() % 15);
+            for (int i = 1; i <= m; ++i) w[i] = digit();
+            if (m > 1 && w[m] == 0) w[m] = 1;
+            w[0] = m;
+            to_mpz(A, w);
+        }
+        if (mpz_sizeinbase(A, 2) > 450) continue;
+        load(a, {}, 16);
+        from_mpz(a, A);
+        load(q, {}, 16);
+        load(r, {}, 16);
+        xint::divide_mag(a, b + 1, nb, q, r);
+        mpz_tdiv_qr(X, Y, A, B);
+        ASSERT_EQ(words(q), words_of(X)) << str(a) << " / " << str(b);
+        ASSERT_EQ(words(r), words_of(Y)) << str(a) << " / " << str(b);
     }
 }
 

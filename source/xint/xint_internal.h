@@ -133,14 +133,18 @@ inline int sub_mag(const int32_t* a, int na, const int32_t* b, int nb, int32_t* 
 // 1 .. 2^30 - 1 gives q = 0 and 0.
 int32_t zsdiv(const int32_t* a, int32_t d, int32_t* q);
 
-// Euclidean division of magnitudes: q = a div b and r = a mod b for a of up
-// to 15 digits and b nonzero (normal form). q and r are work arrays of 16
-// words in the XINT layout (length word first), with non-negative lengths;
-// either may be null when not wanted.
-void divide_mag(const int32_t* a, const int32_t* b, int32_t* q, int32_t* r);
+// Euclidean division of magnitudes: q = |a| div B and r = |a| mod B for a
+// (XINT layout) of up to 15 digits and the divisor's n >= 1 digits B, the
+// top one nonzero (divisor_length). q and r are work arrays of 16 words in
+// the XINT layout (length word first), with non-negative lengths.
+void divide_mag(const int32_t* a, const int32_t* B, int n, int32_t* q, int32_t* r);
 
-// True for zero of either sign (also a length word of 0 or leading zeros).
-bool is_zero(const int32_t* z);
+// Digit count of b (either sign) without leading zero digits; 0 for zero
+// (also a length word of 0).
+inline int divisor_length(const int32_t* b) {
+    const int n = normal_length(b + 1, ndigits(b));
+    return n == 0 || (n == 1 && b[1] == 0) ? 0 : n;
+}
 
 // A one-digit one in the XINT layout.
 extern const int32_t kOne[2];
