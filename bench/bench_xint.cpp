@@ -4,6 +4,13 @@
 // for a one-digit dividend), the modular product and decimal output, for
 // operands of 1 to 7 base-2^30 digits. The argument is the digit count.
 // Each iteration runs the operation on one of 64 prepared operand sets.
+//
+// On a shared machine the speed drifts by tens of percent within a run, so
+// the ratios are only meaningful when XINT and GMP run interleaved on one
+// core, for example
+//     taskset -c 3 bench_xint --benchmark_filter='div|mulmod'
+//         --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// and the medians of several such runs are compared.
 #include "xint.h"
 
 #include <benchmark/benchmark.h>
