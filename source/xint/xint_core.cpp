@@ -34,8 +34,10 @@ void zstart(void) {
     }
     const long double epsilon = 2 * e;
 
-    // The quotient-digit estimate needs 2^30 * epsilon well below 1; the
-    // threefold epsilon covers the roundings of the estimate (see zdiv).
+    // A long-double quotient-digit estimate needs 2^30 * epsilon well below
+    // 1, with a threefold epsilon for the roundings of the estimate. The
+    // division itself now estimates in integer arithmetic (see xint_div.cpp);
+    // the constants keep their values for callers that read them.
     if (ldRadixDiv * epsilon > 1) {
         ldEpsilonDiv = epsilon;
         zhalt("FATAL ERROR IN WXINT.ZSTART\nDecrease RADIX and recompile.");
