@@ -65,22 +65,27 @@ long double __NEXTTOWARDL(long double x, long double y);
  * Conversions to long double. All go through a 128-bit MPFR value.
  * ====================================================================== */
 
-/* Decimal text to long double (rounded to 128 bits, then to 64 bits).
- * end, when not null, receives the position after the number. */
+/* Decimal text to long double (rounded to 128 bits, then to 64 bits; so
+ * within half a unit in the last place except at the rare double-rounding
+ * ties). end, when not null, receives the position after the number. */
 long double ___strtold(const char* text, char** end);
 /* GMP float to long double via 26 significant digits. Not reentrant. */
 long double __mpf_get_ld(mpf_srcptr f);
 /* GMP integer to long double; beyond the range gives +-inf. */
 long double __mpz_get_ld(mpz_srcptr z);
-/* log10 and ln of a positive integer of any size, from its first 23 digits;
- * z <= 0 is a fatal exit. */
+/* log10 and ln of a positive integer of any size, from its first 23 digits
+ * (the dropped digits cost at most 5e-23 relative in the mantissa), within a
+ * few units in the last place; z <= 0 is a fatal exit. */
 long double __mpz_log10l(mpz_srcptr z);
 long double __mpz_logl(mpz_srcptr z);
 
 /* ======================================================================
  * High-precision evaluation: li, HL2, HL3, HL4 and R at a working
  * precision of 32..320 bits (others give 128). Outputs keep their own
- * precisions. Not reentrant (constant cache).
+ * precisions; each is rounded once from an evaluation with guard bits, so
+ * it is within about half a unit in its last place. Below 2 all five are 0,
+ * at 2 (and for NaN) li(2), three zeros and R(2); +inf gives +inf.
+ * Not reentrant (constant cache); MPFR's default precision is restored.
  * ====================================================================== */
 
 void mpfrVOXA(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr HL4, mpfr_ptr R,
@@ -90,10 +95,15 @@ void mpfrVOXA(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr H
  * Long-double evaluation.
  * ====================================================================== */
 
-/* li(x); HL2, HL3, HL4 receive the Hardy-Littlewood integrals. Zero below 2. */
+/* li(x); HL2, HL3, HL4 receive the Hardy-Littlewood integrals. Zero below 2;
+ * +inf and NaN come back in all four values. Accuracy: within 1e-17
+ * relative for x from 3 to 1e30 and within ln(x) * 1e-19 up to the largest
+ * long double; just above 2 the closed forms cancel (about 1.6e-13 relative
+ * at 2.000001). */
 long double ldLogInt(long double x, long double* HL2, long double* HL3, long double* HL4);
 long double ldLi(long double x);
-/* Riemann's R(x) by Gram's series. Zero below 2. */
+/* Riemann's R(x) by Gram's series, with the accuracy of ldLi. Zero below 2;
+ * +inf and NaN come back. */
 long double ldRPCF(long double x);
 /* zeta(x) through 128-bit MPFR; zeta(1) reports and raises SIGFPE. */
 long double ldZeta(long double x);
