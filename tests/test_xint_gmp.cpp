@@ -55,6 +55,16 @@ class Gmp : public XintTest {
     }
     int length(int most = 7) { return 1 + static_cast<int>(rng() % most); }
 
+    // Z = |A| / |B| rounded to nearest, halves to even (X, Y are scratch).
+    void rounded_quotient_of_magnitudes() {
+        mpz_abs(X, A);
+        mpz_abs(Y, B);
+        mpz_fdiv_qr(Z, X, X, Y);
+        mpz_mul_2exp(X, X, 1);
+        const int cmp = mpz_cmp(X, Y);
+        if (cmp > 0 || (cmp == 0 && mpz_odd_p(Z))) mpz_add_ui(Z, Z, 1);
+    }
+
     // Checks every operation on a and b (signed, normal form).
     void check_pair(const int32_t* a, const int32_t* b) {
         const bool sa = a[0] < 0, sb = b[0] < 0;
@@ -99,12 +109,7 @@ class Gmp : public XintTest {
             zcopy(b, pb);
             pa[0] = a[0] < 0 ? -a[0] : a[0];
             pb[0] = b[0] < 0 ? -b[0] : b[0];
-            mpz_abs(X, A);
-            mpz_abs(Y, B);
-            mpz_fdiv_qr(Z, X, X, Y);
-            mpz_mul_2exp(X, X, 1);
-            const int cmp = mpz_cmp(X, Y);
-            if (cmp > 0 || (cmp == 0 && mpz_odd_p(Z))) mpz_add_ui(Z, Z, 1);
+            rounded_quotient_of_magnitudes();
             load(q, {});
             xiDividePRQ(pa, pb, q);
             ASSERT_EQ(words(q), words_of(Z)) << "xiDividePRQ " << where;
@@ -150,12 +155,7 @@ class Gmp : public XintTest {
         copy_words(b, pb);
         pa[0] = a[0] < 0 ? -a[0] : a[0];
         pb[0] = b[0] < 0 ? -b[0] : b[0];
-        mpz_abs(X, A);
-        mpz_abs(Y, B);
-        mpz_fdiv_qr(Z, X, X, Y);
-        mpz_mul_2exp(X, X, 1);
-        const int cmp = mpz_cmp(X, Y);
-        if (cmp > 0 || (cmp == 0 && mpz_odd_p(Z))) mpz_add_ui(Z, Z, 1);
+        rounded_quotient_of_magnitudes();
         if (mpz_sizeinbase(Z, 2) <= 210) {
             load(q, {});
             xiDividePRQ(pa, pb, q);
