@@ -5,13 +5,13 @@ include(CMakePackageConfigHelpers)
 set(QEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
 
 install(TARGETS voxa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS qel qel_shared xint xint_shared
+install(TARGETS qel qel_static xint xint_static
         EXPORT qelTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/source/qel/qel.h ${PROJECT_SOURCE_DIR}/source/xint/xint.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/qel.h ${PROJECT_SOURCE_DIR}/include/xint.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT qelTargets NAMESPACE qel:: DESTINATION ${QEL_CMAKE_DIR})

@@ -2,7 +2,7 @@
 // Riemann's R(x), each at the working precision (MPFR lines) and in 80-bit
 // long double (LD lines).
 #include "qel.h"
-#include "qel_internal.h"
+#include "mp_holders.h"
 
 #include <cctype>
 #include <climits>

@@ -17,6 +17,13 @@ for f in bin/voxa include/qel.h include/xint.h lib/libqel.a lib/libxint.a lib/pk
 done
 soname=$(objdump -p "$prefix/lib/libqel.so" | awk '/SONAME/ {print $2}')
 [[ $soname == libqel.so.* ]] || { echo "libqel.so has no versioned soname: $soname"; exit 1; }
+# The shared libraries export the names their headers declare, and nothing else.
+for lib in qel xint; do
+    for sym in $(nm -D --defined-only "$prefix/lib/lib$lib.so" | awk '{print $3}'); do
+        grep -qw -- "$sym" "$prefix/include/qel.h" "$prefix/include/xint.h" ||
+            { echo "lib$lib.so exports $sym, which no public header declares"; exit 1; }
+    done
+done
 "$prefix/bin/voxa" --version | head -1 | grep -q '^voxa ' || { echo "installed voxa does not run"; exit 1; }
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig

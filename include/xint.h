@@ -30,6 +30,12 @@
 extern "C" {
 #endif
 
+/* The library is built with hidden visibility: what this header declares is
+ * its whole exported interface. */
+#if defined(__GNUC__)
+#pragma GCC visibility push(default)
+#endif
+
 typedef int32_t XINT[8];
 
 /* Constants, set by zstart (zero before it runs). Only words 0 and 1 are
@@ -113,6 +119,10 @@ int z_to_string(const int32_t* z, char* text);
  * then zero words up to 7 words in all. Returns the element count of the
  * last write. */
 size_t zfwrite0(FILE* stream, const int32_t* z);
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
+#endif
 
 #ifdef __cplusplus
 }

@@ -1,20 +1,14 @@
-// Internal helpers shared by the qel sources; not installed.
-#ifndef QEL_INTERNAL_H
-#define QEL_INTERNAL_H
+// RAII holders for GMP and MPFR temporaries that live within one scope.
+// Header only, for the sources of this tree (the library's modules and the
+// programs); not installed.
+#ifndef VOXA_MP_HOLDERS_H
+#define VOXA_MP_HOLDERS_H
 
 #include <gmp.h>
 #include <mpfr.h>
 
 namespace qel {
 
-// Fatal-error convention: message to stderr, SIGFPE back to its default
-// action and raised; exit status 1 should the raise return.
-[[noreturn]] void fatal_signal(const char* message);
-
-// Plain fatal exit: message to stderr, exit status 1, no signal.
-[[noreturn]] void fatal_exit(const char* message);
-
-// RAII holders for GMP / MPFR temporaries that live within one call.
 struct Mpz {
     mpz_t v;
     Mpz() { mpz_init(v); }

@@ -31,6 +31,12 @@
 extern "C" {
 #endif
 
+/* The library is built with hidden visibility: what this header declares is
+ * its whole exported interface. */
+#if defined(__GNUC__)
+#pragma GCC visibility push(default)
+#endif
+
 /* ======================================================================
  * Checked long-double math (x87). Each function is one or a few x87
  * instructions; the logarithms are fyl2x with the built-in constants and
@@ -390,6 +396,10 @@ unsigned long __ulPhysicalMemoryAvailable(void);
 void vFlush(void);
 /* Writes one newline to standard output; made for atexit(vAtExit). */
 void vAtExit(void);
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
+#endif
 
 #ifdef __cplusplus
 }
