@@ -3,10 +3,13 @@
 # apt-get update runs once, only when something has to be installed.
 set -eu
 
-packages=(g++ make cmake pkg-config libgmp-dev libmpfr-dev libgtest-dev libbenchmark-dev)
+packages=(g++ make cmake pkg-config libgmp-dev libmpfr-dev libgtest-dev libbenchmark-dev
+          libcli11-dev nlohmann-json3-dev libprimesieve-dev libprimecount-dev libsqlite3-dev
+          libplplot-dev plplot-driver-cairo)
 if [[ "${1:-}" == "--bench" ]]; then
-    # benchmark-only extras: FLINT for the 64-bit primality comparison, mpmath for the reference script
-    packages+=(libflint-dev python3-mpmath)
+    # benchmark-only extras: FLINT for the 64-bit primality comparison, Arb for the
+    # evaluator comparison, mpmath for the reference scripts
+    packages+=(libflint-dev libflint-arb-dev python3-mpmath)
 fi
 
 missing=()

@@ -1,0 +1,108 @@
+// The bare report, voxa x [BitsPrec]: li(x), the Hardy-Littlewood integrals
+// HL2, HL3, HL4 and Riemann's R(x), each at the working precision (MPFR
+// lines) and in 80-bit long double (LD lines).
+#include "modes.h"
+#include "mp_holders.h"
+#include "qel.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+constexpr int kDefaultPrecision = 128;
+
+// atoi's reading of the operand, without its undefined behaviour on
+// overflow; anything outside 32..320 gives the default.
+int precision_from(const char* text) {
+    const long v = std::strtol(text, nullptr, 10);
+    return (v >= 32 && v <= 320) ? static_cast<int>(v) : kDefaultPrecision;
+}
+
+std::string trimmed(const char* text) {
+    std::string s(text);
+    const auto first = s.find_first_not_of(" \t\n\v\f\r");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t\n\v\f\r");
+    return s.substr(first, last - first + 1);
+}
+
+// True when the whole text is one number as MPFR reads it in base 10.
+bool parses_wholly(const std::string& text, mpfr_ptr x) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    mpfr_strtofr(x, text.c_str(), &end, 10, MPFR_RNDN);
+    return end == text.c_str() + text.size();
+}
+
+// One report line: prefix, the value in GMP's %Fe form (or inf, -inf, nan),
+// the tag. MPFR cannot hand a non-finite value to a GMP float.
+void print_line(const char* prefix, mpfr_srcptr value, int digits, mpf_ptr f, const char* tag) {
+    if (mpfr_nan_p(value)) {
+        std::printf("\n%snan %s", prefix, tag);
+    } else if (mpfr_inf_p(value)) {
+        std::printf("\n%s%sinf %s", prefix, mpfr_signbit(value) ? "-" : "", tag);
+    } else {
+        mpfr_get_f(f, value, MPFR_RNDN);
+        gmp_printf("\n%s%.*Fe %s", prefix, digits, f, tag);
+    }
+}
+
+void print_mp(const char* prefix, mpfr_srcptr value, int digits, mpf_ptr f) {
+    print_line(prefix, value, digits, f, "(MPFR)");
+}
+
+// A long double goes through the p-bit temporary, then the GMP float.
+void print_ld(const char* prefix, long double value, mpfr_ptr tmp, mpf_ptr f) {
+    mpfr_set_ld(tmp, value, MPFR_RNDN);
+    print_line(prefix, tmp, 18, f, "(LD)");
+}
+
+} // namespace
+
+int run_report(int argc, char** argv) {
+    const int p = argc > 2 ? precision_from(argv[2]) : kDefaultPrecision;
+    mpfr_set_default_prec(p);
+
+    // The variables are released on every return, so that the sanitized
+    // build sees no leak; the report does not depend on it.
+    qel::Mpfr x(p), Li(p), HL2(p), HL3(p), HL4(p), R(p), tmp(p);
+    for (mpfr_ptr v : {x.v, Li.v, HL2.v, HL3.v, HL4.v, R.v, tmp.v}) mpfr_set_zero(v, 1);
+    qel::Mpf f(static_cast<mp_bitcnt_t>(p));
+    const int D = static_cast<int>(std::floor(p * std::log(2.0) / std::log(10.0))) - 1;
+
+    const std::string text = trimmed(argv[1]);
+    if (!parses_wholly(text, x) || mpfr_nan_p(x.v)) {
+        std::fprintf(stderr, "\n ERROR: x is not a number: %s\n", argv[1]);
+        return 1;
+    }
+    if (mpfr_inf_p(x.v) && !mpfr_signbit(x.v)) {
+        std::fputs("\n ERROR: x must be finite.\n", stderr);
+        return 1;
+    }
+
+    print_mp(" x  =", x, D, f);
+    mpfrVOXA(x, Li, HL2, HL3, HL4, R, p);
+
+    const long double xl = ___strtold(text.c_str(), nullptr);
+    long double hl2, hl3, hl4;
+    const long double li = ldLogInt(xl, &hl2, &hl3, &hl4);
+
+    print_mp(" Li =", Li, D, f);
+    print_ld(" Li =", li, tmp, f);
+    print_mp(" HL2=", HL2, D, f);
+    print_ld(" HL2=", hl2, tmp, f);
+    print_mp(" HL3=", HL3, D, f);
+    print_ld(" HL3=", hl3, tmp, f);
+    print_mp(" HL4=", HL4, D, f);
+    print_ld(" HL4=", hl4, tmp, f);
+    print_mp(" R  =", R, D, f);
+    print_ld(" R  =", ldRPCF(xl), tmp, f);
+    std::putchar('\n');
+    return 0;
+}
