@@ -87,9 +87,11 @@ long double __mpz_logl(mpz_srcptr z);
 
 /* ======================================================================
  * High-precision evaluation: li, HL2, HL3, HL4 and R at a working
- * precision of 32..320 bits (others give 128). Outputs keep their own
- * precisions; each is rounded once from an evaluation with guard bits, so
- * it is within about half a unit in its last place. Below 2 all five are 0,
+ * precision p of 32..320 bits: a precision below 32 gives 128, one above
+ * 320 gives 320, and an MPFR default precision above p at the call is used
+ * instead of p. Outputs keep their own precisions; each is rounded once
+ * from an evaluation with guard bits, so it is within about half a unit in
+ * its last place. Below 2 all five are 0,
  * at 2 (and for NaN) li(2), three zeros and R(2); +inf gives +inf.
  * Not reentrant (constant cache); MPFR's default precision is restored.
  * ====================================================================== */

@@ -4,9 +4,6 @@
 #include "qel.h"
 #include "qel_internal.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 static_assert(GMP_LIMB_BITS == 64 || GMP_LIMB_BITS == 32, "unexpected GMP limb width");
 static_assert(GMP_NAIL_BITS == 0, "the limbs are read and written as plain binary digits");
 
@@ -18,11 +15,7 @@ uint64_t __mpz_get_ull(mpz_srcptr z) {
 #if GMP_LIMB_BITS == 32
     if (size == 2) return static_cast<uint64_t>(limbs[0]) | (static_cast<uint64_t>(limbs[1]) << 32);
 #endif
-    std::fputs("\n\n ERROR: Domain error in __mpz_get_ull:\nmpz=", stderr);
-    mpz_out_str(stderr, 10, z);
-    std::fputs("\n\n", stderr);
-    std::fflush(stderr);
-    std::exit(1);
+    qel::fatal_exit_format("\n\n ERROR: Domain error in __mpz_get_ull:\nmpz=%Zd\n\n", z);
 }
 
 void __mpz_set_ull(mpz_ptr z, uint64_t v) {

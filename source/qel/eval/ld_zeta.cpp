@@ -3,9 +3,6 @@
 #include "qel_internal.h"
 #include "ld_zeta_table.h"
 
-#include <csignal>
-#include <cstdio>
-
 using namespace qel;
 
 long double ldZ[66];
@@ -21,11 +18,9 @@ void vDefineZetaArray(void) {
 // (zeta(k) - 1 is below 2^-65 there, under half a unit in the last place of
 // 1, and 128 bits keep it below the halfway point), so integers skip MPFR.
 long double ldZeta(long double x) {
-    if (x == 1) {
-        std::fputs("\n ERROR: ldZeta called with illegal argument x=1 (singularity)\n", stderr);
-        std::fflush(stderr);
-        std::raise(SIGFPE); // with the handler in force; a returning handler goes on
-    }
+    // With the handler in force: a returning handler lets the evaluation go on.
+    if (x == 1)
+        signal_in_force("\n ERROR: ldZeta called with illegal argument x=1 (singularity)\n");
     if (x < 0 && x / 2 == __FLOORL(x / 2)) return 0.0L; // trivial zeros, and -inf
     if (x == 0) return -0.5L;
     if (x >= 2 && x == __FLOORL(x)) return x <= 65 ? kZetaLd[static_cast<int>(x)] : 1.0L;

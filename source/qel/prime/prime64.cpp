@@ -4,19 +4,8 @@
 #include "prime_internal.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-// floor(sqrt(n)) from the double square root, corrected by at most a step or
-// two; equal to ulSqrt(n).
-uint32_t isqrt64(uint64_t n) {
-    uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
-    if (r > 0xFFFFFFFFu) r = 0xFFFFFFFFu;
-    while (r * r > n) --r;
-    while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n) ++r;
-    return static_cast<uint32_t>(r);
-}
 
 // The trial-division phase: 1 when n is proven prime, 0 when a table prime
 // divides it, -1 when the walk reached a prime above the limit first. The
@@ -26,7 +15,7 @@ uint32_t isqrt64(uint64_t n) {
 int trial_division(uint64_t n, uint32_t m, bool word_divisors) {
     qel::ensure_prime_table();
     const uint32_t limit = m <= 1 ? 1000 : std::min<uint32_t>(m, 65536);
-    const uint32_t r = isqrt64(n);
+    const uint32_t r = ulSqrt(n);
     const uint32_t bound = std::min(r, limit);
     const uint32_t* end = std::upper_bound(ulPrime16 + 2, ulPrime16 + qel::kPrimeTableTop, bound);
     const int stop = static_cast<int>(end - ulPrime16);

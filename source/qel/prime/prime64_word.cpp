@@ -22,12 +22,8 @@ struct Mont {
     uint64_t ninv; // n^-1 mod 2^64
     uint64_t one;  // R mod n
 
-    explicit Mont(uint64_t modulus) : n(modulus) {
-        uint64_t inv = n; // n inv = 1 mod 2^3 for odd n; Newton doubles the bits
-        for (int i = 0; i < 5; ++i) inv *= 2 - n * inv;
-        ninv = inv;
-        one = (0 - n) % n;
-    }
+    explicit Mont(uint64_t modulus)
+        : n(modulus), ninv(qel::inverse_mod_2_64(modulus)), one((0 - modulus) % modulus) {}
     uint64_t mul(uint64_t a, uint64_t b) const {
         const u128 t = static_cast<u128>(a) * b;
         const uint64_t m = static_cast<uint64_t>(t) * ninv;

@@ -1,4 +1,5 @@
 // Divisibility by the table's odd primes without division.
+#include "qel.h"
 #include "prime_internal.h"
 
 namespace qel {
@@ -9,9 +10,7 @@ struct DivisorTable {
 };
 
 // Sieves the odd primes below 2^16 at compile time, in the order of
-// ulPrime16 from entry 2, and inverts each modulo 2^64 by Newton's
-// iteration x' = x (2 - p x), which doubles the number of correct low bits
-// (p is its own inverse modulo 8).
+// ulPrime16 from entry 2, and inverts each modulo 2^64.
 constexpr DivisorTable make_divisors() {
     DivisorTable t{};
     bool composite[65536] = {};
@@ -19,9 +18,7 @@ constexpr DivisorTable make_divisors() {
     for (uint32_t c = 3; c < 65536; c += 2) {
         if (composite[c]) continue;
         for (uint32_t k = c * c; k < 65536; k += 2 * c) composite[k] = true;
-        uint64_t inv = c;
-        for (int j = 0; j < 5; ++j) inv *= 2 - c * inv;
-        t.d[i++] = {inv, UINT64_MAX / c};
+        t.d[i++] = {inverse_mod_2_64(c), UINT64_MAX / c};
     }
     return t;
 }
@@ -33,5 +30,16 @@ static_assert(kTable.d[kPrimeTableTop - 1].bound == UINT64_MAX / 65521);
 } // namespace
 
 const OddPrimeDivisor* const kOddPrimeDivisors = kTable.d;
+
+PrimeRun prime_run(int first, uint32_t top) {
+    unsigned long product = 1, next;
+    int end = first;
+    while (end < kPrimeTableTop && ulPrime16[end] <= top &&
+           !__builtin_mul_overflow(product, ulPrime16[end], &next)) {
+        product = next;
+        ++end;
+    }
+    return {end, product};
+}
 
 } // namespace qel

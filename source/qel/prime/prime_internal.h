@@ -15,6 +15,15 @@ constexpr int kPrimeTableTop = 6543;
 // Builds ulPrime16 unless it is built already (cheap test of entry 6543).
 void ensure_prime_table();
 
+// n^-1 modulo 2^64 for odd n by Newton's iteration x' = x (2 - n x), which
+// doubles the number of correct low bits: n is its own inverse modulo 8, so
+// five steps give 3 * 2^5 >= 64 bits.
+constexpr uint64_t inverse_mod_2_64(uint64_t n) {
+    uint64_t inv = n;
+    for (int i = 0; i < 5; ++i) inv *= 2 - n * inv;
+    return inv;
+}
+
 // Divisibility by the odd prime p = ulPrime16[i] (2 <= i <= 6542) without
 // division: multiplication by p^-1 modulo 2^64 maps the multiples of p onto
 // 0 .. (2^64 - 1) / p and every other value above that bound.
@@ -26,6 +35,17 @@ extern const OddPrimeDivisor* const kOddPrimeDivisors;
 inline bool prime_divides(uint64_t n, int i) {
     return n * kOddPrimeDivisors[i].inverse <= kOddPrimeDivisors[i].bound;
 }
+
+// A run of table primes for one single-limb division: the entries from
+// first (>= 2) up to, not including, end, as long as the primes are at most
+// top and their product fits an unsigned long; at least the entry first when
+// it is at most top. The caller's N modulo product is divisible by each
+// prime of the run exactly when N is.
+struct PrimeRun {
+    int end;
+    unsigned long product;
+};
+PrimeRun prime_run(int first, uint32_t top);
 
 // Residue workspace of one probable-prime test on N: every temporary is
 // created once with room for twice the bit length of N plus two limbs, so

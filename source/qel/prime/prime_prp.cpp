@@ -40,15 +40,9 @@ bool base2_fails_modulo_factor(mpz_srcptr N, uint32_t done_up_to) {
     int i = static_cast<int>(
         std::upper_bound(ulPrime16 + 2, ulPrime16 + qel::kPrimeTableTop, done_up_to) - ulPrime16);
     while (i < qel::kPrimeTableTop && ulPrime16[i] <= top) {
-        unsigned long product = 1, next;
-        int end = i;
-        while (end < qel::kPrimeTableTop && ulPrime16[end] <= top &&
-               !__builtin_mul_overflow(product, ulPrime16[end], &next)) {
-            product = next;
-            ++end;
-        }
-        const unsigned long rest = mpz_fdiv_ui(N, product);
-        for (; i < end; ++i) {
+        const qel::PrimeRun run = qel::prime_run(i, top);
+        const unsigned long rest = mpz_fdiv_ui(N, run.product);
+        for (; i < run.end; ++i) {
             if (!qel::prime_divides(rest, i)) continue;
             const uint32_t p = ulPrime16[i];
             const uint64_t e = (mpz_fdiv_ui(N, p - 1) + p - 2) % (p - 1);

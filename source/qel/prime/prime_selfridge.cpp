@@ -1,21 +1,16 @@
 // Selfridge's choice of Lucas parameters and its record ulDmax.
 #include "qel.h"
 #include "prime_internal.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "qel_internal.h"
 
 uint32_t ulDmax;
 
 namespace qel {
 
 void selfridge_overflow(mpz_srcptr N, long abs_d) {
-    std::fputs("\n ERROR: D overflows signed long in Lucas-Selfridge test.", stderr);
-    std::fputs("\n N=", stderr);
-    mpz_out_str(stderr, 10, N);
-    std::fprintf(stderr, "\n |D|=%ld\n\n", abs_d);
-    std::fflush(stderr);
-    std::exit(1);
+    fatal_exit_format(
+        "\n ERROR: D overflows signed long in Lucas-Selfridge test.\n N=%Zd\n |D|=%ld\n\n", N,
+        abs_d);
 }
 
 // Candidates D = 5, -7, 9, -11, ...: the sign is + exactly when |D| = 1

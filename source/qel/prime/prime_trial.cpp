@@ -60,16 +60,10 @@ uint32_t ulPrmDiv(mpz_srcptr N, uint32_t limit) {
     uint32_t result = 0;
     bool done = false;
     for (int i = 2; !done && i < qel::kPrimeTableTop;) {
-        unsigned long product = 1, next;
-        int end = i;
-        while (end < qel::kPrimeTableTop &&
-               !__builtin_mul_overflow(product, ulPrime16[end], &next)) {
-            product = next;
-            ++end;
-        }
+        const qel::PrimeRun run = qel::prime_run(i, UINT32_MAX);
         bool have_rest = false;
         unsigned long rest = 0;
-        for (; i < end && !done; ++i) {
+        for (; i < run.end && !done; ++i) {
             const uint32_t p = ulPrime16[i];
             done = true;
             if (p > limit) {
@@ -78,7 +72,7 @@ uint32_t ulPrmDiv(mpz_srcptr N, uint32_t limit) {
                 result = 1;
             } else {
                 if (!have_rest) {
-                    rest = mpz_fdiv_ui(N, product);
+                    rest = mpz_fdiv_ui(N, run.product);
                     have_rest = true;
                 }
                 if (qel::prime_divides(rest, i))
