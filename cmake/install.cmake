@@ -21,6 +21,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/qel-config.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/qel-config-version.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/qel-config.cmake ${PROJECT_BINARY_DIR}/qel-config-version.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/FindGmpMpfr.cmake
         DESTINATION ${QEL_CMAKE_DIR})
 
 # pkg-config files; the prefix is taken from the install prefix in effect
