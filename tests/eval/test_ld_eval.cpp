@@ -3,6 +3,7 @@
 #include "qel.h"
 #include "ld_bits.h"
 #include "ld_constants.h"
+#include "mpfr_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,54 @@ TEST(LdConstants, BitPatternsAndLiterals) {
         EXPECT_EQ(ld_bits(r.value), (LdBits{r.significand, r.exponent})) << r.name;
         EXPECT_EQ(ld_bits(r.value), ld_bits(r.literal)) << r.name;
     }
+}
+
+// Each constant is its formula rounded to nearest, or for the three the
+// header names, one unit in the last place above that: computed at 256 bits
+// from MPFR's ln 2 and the 100-digit texts, then rounded to 64.
+TEST(LdConstants, AreTheirFormulasRounded) {
+    mpfr_t ln2, t;
+    mpfr_init2(ln2, 256);
+    mpfr_init2(t, 256);
+    mpfr_const_log2(ln2, MPFR_RNDN);
+    // (num / den) ln^power 2, and (num / den) times a text's value
+    auto of_ln2 = [&](unsigned long num, unsigned long den, long power) {
+        mpfr_pow_si(t, ln2, power, MPFR_RNDN);
+        mpfr_mul_ui(t, t, num, MPFR_RNDN);
+        mpfr_div_ui(t, t, den, MPFR_RNDN);
+        return mpfr_get_ld(t, MPFR_RNDN);
+    };
+    auto of_text = [&](const char* digits, unsigned long num, unsigned long den) {
+        mpfr_set_str(t, digits, 10, MPFR_RNDN);
+        mpfr_mul_ui(t, t, num, MPFR_RNDN);
+        mpfr_div_ui(t, t, den, MPFR_RNDN);
+        return mpfr_get_ld(t, MPFR_RNDN);
+    };
+    const struct {
+        const char* name;
+        long double stored, nearest;
+        bool one_above;
+    } rows[] = {
+        {"li(2)", kLi2, of_text(qel::kLi2Text, 1, 1), false},
+        {"1/(3 ln^3 2)", kInv3Ln2Cubed, of_ln2(1, 3, -3), true},
+        {"1/(2 ln^2 2)", kInv2Ln2Sq, of_ln2(1, 2, -2), true},
+        {"1/(2 ln 2)", kInv2Ln2, of_ln2(1, 2, -1), false},
+        {"ln 2/24", kLn2Over24, of_ln2(1, 24, 1), false},
+        {"27/2 C4", kHL4Factor, of_text(qel::kC4Text, 27, 2), false},
+        {"2/ln^3 2", k2OverLn2Cubed, of_ln2(2, 1, -3), false},
+        {"9/2 C3", kHL3Factor, of_text(qel::kC3Text, 9, 2), false},
+        {"2/ln^2 2", k2OverLn2Sq, of_ln2(2, 1, -2), true},
+        {"2 C2", kHL2Factor, of_text(qel::kC2Text, 2, 1), false},
+        {"2/ln 2", k2OverLn2, of_ln2(2, 1, -1), false},
+        {"R(2)", kR2, of_text(qel::kR2Text, 1, 1), false},
+    };
+    for (const auto& r : rows) {
+        const long double want =
+            r.one_above ? std::nextafterl(r.nearest, __builtin_infl()) : r.nearest;
+        EXPECT_EQ(ld_bits(r.stored), ld_bits(want)) << r.name;
+    }
+    mpfr_clear(ln2);
+    mpfr_clear(t);
 }
 
 struct Reference {
