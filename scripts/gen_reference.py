@@ -25,11 +25,14 @@ evaluators' formulas:
   * R(x) is mpmath's riemannr, computed at two working precisions that must
     agree far beyond the stored digits (so its series has converged).
   * HL2 = 2 C2 I2, HL3 = (9/2) C3 I3, HL4 = (27/2) C4 I4 with C2, C3, C4 the
-    100-digit constants of the evaluators.
+    100-digit constants of the evaluators, read from their one copy in
+    source/qel/eval/mpfr_constants.h (scripts/gen_constants.py computes them
+    independently for a test).
 """
 
 import math
 import os
+import re
 import sys
 from fractions import Fraction
 
@@ -39,11 +42,25 @@ from mpmath import mp, mpf
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "tests", "data", "reference")
 
-C2 = "0.6601618158468695739278121100145557784326233602847334133194484233354056423044952771437600314138398679"
-C3 = "0.6351663546042712072066965912725224173420656873323724508997344604867846131161391882080291386764046176"
-C4 = "0.3074948787583270931233544860710768530221785199506639282983083962608887672966929948138402646817149384"
-LI2 = "1.0451637801174927848445888891946131365226155781512015758329091440750132052103595301727174056263833563"
-R2 = "1.5410090161871318832885037866275465435308992182709284694298743638692436905783372048127122002248898594"
+CONSTANTS_H = os.path.join(ROOT, "source", "qel", "eval", "mpfr_constants.h")
+
+
+def header_text(name):
+    """The 100-digit text kNameText of mpfr_constants.h: its string literals
+    joined."""
+    with open(CONSTANTS_H) as f:
+        source = f.read()
+    m = re.search(r"\b%s\s*=\s*((?:\"[0-9.]*\"\s*)+);" % name, source)
+    if not m:
+        sys.exit("%s not found in %s" % (name, CONSTANTS_H))
+    return "".join(re.findall(r'"([0-9.]*)"', m.group(1)))
+
+
+C2 = header_text("kC2Text")
+C3 = header_text("kC3Text")
+C4 = header_text("kC4Text")
+LI2 = header_text("kLi2Text")
+R2 = header_text("kR2Text")
 
 
 # ---------------------------------------------------------------- exact x

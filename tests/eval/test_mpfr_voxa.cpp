@@ -7,16 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace {
 
-const char* const kLi2 = "1.0451637801174927848445888891946131365226155781512015758329091440750132"
-                         "052103595301727174056263833563";
-const char* const kR2 = "1.5410090161871318832885037866275465435308992182709284694298743638692436"
-                        "905783372048127122002248898594";
-const char* const kC4 = "0.3074948787583270931233544860710768530221785199506639282983083962608887"
-                        "672966929948138402646817149384";
+using qel::kC4Text;
+using qel::kLi2Text;
+using qel::kR2Text;
 
 // The five outputs, created at one precision and preset to a marker value so
 // that a result left unwritten shows.
@@ -75,8 +77,8 @@ TEST_F(MpfrVoxa, TwoAndNaNGiveTheValuesAtTwo) {
             Value x(text, 128);
             Outputs out(prec);
             out.run(x, 128);
-            EXPECT_TRUE(mpfr_equal_p(out.li(), Value(kLi2, prec))) << text << " at " << prec;
-            EXPECT_TRUE(mpfr_equal_p(out.r(), Value(kR2, prec))) << text << " at " << prec;
+            EXPECT_TRUE(mpfr_equal_p(out.li(), Value(kLi2Text, prec))) << text << " at " << prec;
+            EXPECT_TRUE(mpfr_equal_p(out.r(), Value(kR2Text, prec))) << text << " at " << prec;
             EXPECT_TRUE(is_plus_zero(out.hl2()) && is_plus_zero(out.hl3()) &&
                         is_plus_zero(out.hl4()))
                 << text << " at " << prec;
@@ -113,9 +115,9 @@ TEST_F(MpfrVoxa, JustAboveTwo) {
             EXPECT_GT(mpfr_sgn(v), 0) << p;
             EXPECT_LT(mpfr_cmp_d(v, 1e-4), 0) << p;
         }
-        EXPECT_GT(mpfr_cmp(out.li(), Value(kLi2, p)), 0);
+        EXPECT_GT(mpfr_cmp(out.li(), Value(kLi2Text, p)), 0);
         EXPECT_LT(mpfr_cmp_d(out.li(), 1.0451638 + 2e-6), 0);
-        EXPECT_GT(mpfr_cmp(out.r(), Value(kR2, p)), 0);
+        EXPECT_GT(mpfr_cmp(out.r(), Value(kR2Text, p)), 0);
         EXPECT_LT(mpfr_cmp_d(out.r(), 1.541009 + 2e-6), 0);
     }
 }
@@ -247,7 +249,7 @@ TEST_F(MpfrVoxa, CacheIsRebuiltForAHigherPrecision) {
     mpfr_const_log2(t, MPFR_RNDN);
     mpfr_pow_ui(t, t, 4, MPFR_RNDN);
     mpfr_mul(q, out.hl4(), t, MPFR_RNDN);
-    mpfr_set_str(t, kC4, 10, MPFR_RNDN);
+    mpfr_set_str(t, kC4Text, 10, MPFR_RNDN);
     mpfr_mul_d(t, t, 13.5, MPFR_RNDN);
     mpfr_div(q, q, t, MPFR_RNDN);
     mpfr_mul_2si(q, q, 1500, MPFR_RNDN); // divided by x - 2
@@ -280,10 +282,39 @@ TEST(MpfrConstants, TableEqualsTheComputedCache) {
         EXPECT_TRUE(mpfr_equal_p(stored, computed[i])) << "constant " << i;
         mpfr_clear(computed[i]);
     }
-    // and the texts are the 100-digit values
-    EXPECT_STREQ(kLi2Text, kLi2);
-    EXPECT_STREQ(kR2Text, kR2);
-    EXPECT_STREQ(kC4Text, kC4);
+}
+
+// The five texts are their constants correctly rounded to 100 decimals, as
+// computed independently (scripts/gen_constants.py) to 110 digits.
+TEST(MpfrConstants, TextsAreTheConstantsTo100Decimals) {
+    const std::map<std::string, const char*> texts = {{"li(2)", qel::kLi2Text},
+                                                      {"R(2)", qel::kR2Text},
+                                                      {"C2", qel::kC2Text},
+                                                      {"C3", qel::kC3Text},
+                                                      {"C4", qel::kC4Text}};
+    std::ifstream in(VOXA_DATA_DIR "/reference/constants.txt");
+    std::string line;
+    int seen = 0;
+    mpfr_t text, reference, bound;
+    for (mpfr_ptr v : {text, reference, bound}) mpfr_init2(v, 512);
+    mpfr_set_str(bound, "0.5e-100", 10, MPFR_RNDN);
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        std::string name, value;
+        row >> name >> value;
+        ASSERT_EQ(texts.count(name), 1u) << line;
+        const char* t = texts.at(name);
+        EXPECT_EQ(std::strlen(t) - (std::strchr(t, '.') - t) - 1, 100u) << name;
+        mpfr_set_str(text, t, 10, MPFR_RNDN);
+        mpfr_set_str(reference, value.c_str(), 10, MPFR_RNDN);
+        mpfr_sub(text, text, reference, MPFR_RNDN);
+        mpfr_abs(text, text, MPFR_RNDN);
+        EXPECT_LE(mpfr_cmp(text, bound), 0) << name;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 5);
+    for (mpfr_ptr v : {text, reference, bound}) mpfr_clear(v);
 }
 
 // Repeated calls give the same values: the work variables carry nothing over.
