@@ -2,6 +2,7 @@
 // exact cases, reference values and the ends of the range.
 #include "qel.h"
 #include "ld_bits.h"
+#include "reference_data.h"
 #include "ld_constants.h"
 #include "mpfr_constants.h"
 
@@ -92,18 +93,12 @@ TEST(LdConstants, AreTheirFormulasRounded) {
     mpfr_clear(t);
 }
 
-struct Reference {
+// Reference rows of tests/data/reference/ld_report.txt: x as the long double
+// and as the row's text.
+const struct {
     long double x;
-    double li, hl2, hl3, hl4;
-};
-
-// The mathematical values rounded to 13 significant digits.
-const Reference kReferences[] = {
-    {3, 2.163588594667, 1.680900340319, 4.216243704324, 7.220535527665},
-    {1000, 177.6096579902, 45.79550041150, 25.56837667858, 16.49017265721},
-    {1e10L, 455055614.5866, 27411416.53228, 2715291.841892, 181074.9324022},
-    {1e6L, 78627.54915946, 8248.029689831, 1446.166129650, 183.6772362346},
-};
+    const char* text;
+} kReferenceRows[] = {{3, "3"}, {1000, "1000"}, {1e10L, "1e10"}, {1e6L, "1e6"}};
 
 void expect_13_digits(long double actual, double expected, const char* what, long double x) {
     EXPECT_NEAR(static_cast<double>(actual) / expected, 1.0, 6e-13)
@@ -111,13 +106,14 @@ void expect_13_digits(long double actual, double expected, const char* what, lon
 }
 
 TEST(LdLogInt, ReferenceValues) {
-    for (const auto& r : kReferences) {
+    for (const auto& r : kReferenceRows) {
+        const auto want = ld_reference(r.text);
         long double hl2, hl3, hl4;
         const long double li = ldLogInt(r.x, &hl2, &hl3, &hl4);
-        expect_13_digits(li, r.li, "li", r.x);
-        expect_13_digits(hl2, r.hl2, "HL2", r.x);
-        expect_13_digits(hl3, r.hl3, "HL3", r.x);
-        expect_13_digits(hl4, r.hl4, "HL4", r.x);
+        expect_13_digits(li, want[0], "li", r.x);
+        expect_13_digits(hl2, want[1], "HL2", r.x);
+        expect_13_digits(hl3, want[2], "HL3", r.x);
+        expect_13_digits(hl4, want[3], "HL4", r.x);
     }
 }
 
@@ -179,14 +175,8 @@ TEST(LdLogInt, NonFiniteArguments) {
 }
 
 TEST(LdRPCF, ReferenceValues) {
-    const struct {
-        long double x;
-        double r;
-    } rows[] = {{3, 2.004676648309},
-                {1000, 168.3594462812},
-                {1e6L, 78527.39942913},
-                {1e10L, 455050683.3068}};
-    for (const auto& row : rows) expect_13_digits(ldRPCF(row.x), row.r, "R", row.x);
+    for (const auto& r : kReferenceRows)
+        expect_13_digits(ldRPCF(r.x), ld_reference(r.text)[4], "R", r.x);
 }
 
 TEST(LdRPCF, BelowAtAndJustAboveTwo) {

@@ -4,6 +4,7 @@
 // reference values of li, HL2, HL3, HL4 and R.
 #include "qel.h"
 #include "mpfr_constants.h"
+#include "reference_data.h"
 
 #include <gtest/gtest.h>
 
@@ -122,24 +123,17 @@ TEST_F(MpfrVoxa, JustAboveTwo) {
     }
 }
 
-// The mathematical values rounded to 13 significant digits.
+// The reference rows at 128 bits, to 13 significant digits.
 TEST_F(MpfrVoxa, ReferenceValuesAt128Bits) {
-    const struct {
-        const char* x;
-        double li, hl2, hl3, hl4, r;
-    } rows[] = {
-        {"1000", 177.6096579902, 45.79550041150, 25.56837667858, 16.49017265721, 168.3594462812},
-        {"1e6", 78627.54915946, 8248.029689831, 1446.166129650, 183.6772362346, 78527.39942913},
-    };
     mpfr_set_default_prec(128);
-    for (const auto& row : rows) {
-        Value x(row.x, 128);
+    for (const char* text : {"1000", "1e6"}) {
+        const auto want = mpfr_reference(128, text);
+        Value x(text, 128);
         Outputs out(128);
         out.run(x, 128);
-        const double want[5] = {row.li, row.hl2, row.hl3, row.hl4, row.r};
         for (int i = 0; i < 5; ++i) {
             EXPECT_NEAR(mpfr_get_d(out.v[i], MPFR_RNDN) / want[i], 1.0, 6e-13)
-                << "output " << i << " at x = " << row.x;
+                << "output " << i << " at x = " << text;
         }
     }
 }

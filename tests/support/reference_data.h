@@ -6,6 +6,8 @@
 #ifndef VOXA_TESTS_REFERENCE_DATA_H
 #define VOXA_TESTS_REFERENCE_DATA_H
 
+#include <array>
+#include <cstdlib>
 #include <fstream>
 #include <istream>
 #include <sstream>
@@ -33,6 +35,37 @@ std::vector<Row> read_reference_rows(const char* path, ReadHead read_head) {
         if (s) rows.push_back(r);
     }
     return rows;
+}
+
+// The five values, rounded to double, of the row of the table at path whose
+// leading columns start with head: "1000" is x = 1000 in ld_report.txt,
+// "128 1000" the same x at 128 bits in mpfr_report.txt. A missing row
+// gives NaNs, which no comparison accepts.
+inline std::array<double, 5> reference_values(const char* path, const std::string& head) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, head.size() + 1, head + ' ') != 0) continue;
+        std::istringstream s(line);
+        std::vector<std::string> columns;
+        for (std::string c; s >> c;) columns.push_back(c);
+        if (columns.size() < 5) break;
+        std::array<double, 5> v;
+        for (int i = 0; i < 5; ++i)
+            v[i] = std::strtod(columns[columns.size() - 5 + i].c_str(), nullptr);
+        return v;
+    }
+    const double nan = __builtin_nan("");
+    return {nan, nan, nan, nan, nan};
+}
+
+inline std::array<double, 5> ld_reference(const std::string& x) {
+    return reference_values(VOXA_DATA_DIR "/reference/ld_report.txt", x);
+}
+
+inline std::array<double, 5> mpfr_reference(int precision, const std::string& x) {
+    return reference_values(VOXA_DATA_DIR "/reference/mpfr_report.txt",
+                            std::to_string(precision) + ' ' + x);
 }
 
 #endif

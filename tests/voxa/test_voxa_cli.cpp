@@ -1,6 +1,7 @@
 // The voxa command line: the report's layout, the precision rules, the
 // special arguments and the rejection of text that is not a number.
 #include "qel.h"
+#include "reference_data.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -155,22 +156,16 @@ TEST(VoxaCli, AtTwo) {
     EXPECT_EQ(lines[10].value, "1.541009016187131883e+00");
 }
 
-// The reference values rounded to 13 digits, on both kinds of line.
+// The reference rows at the default 128 bits, to 13 digits, on both kinds
+// of line.
 TEST(VoxaCli, ReferenceValues) {
-    const struct {
-        const char* x;
-        double li, hl2, hl3, hl4, r;
-    } rows[] = {
-        {"1000", 177.6096579902, 45.79550041150, 25.56837667858, 16.49017265721, 168.3594462812},
-        {"1e6", 78627.54915946, 8248.029689831, 1446.166129650, 183.6772362346, 78527.39942913},
-    };
-    for (const auto& row : rows) {
-        const auto lines = report_lines(voxa({row.x}).out);
+    for (const char* x : {"1000", "1e6"}) {
+        const auto expected = mpfr_reference(128, x);
+        const auto lines = report_lines(voxa({x}).out);
         ASSERT_EQ(lines.size(), 11u);
-        const double expected[] = {row.li, row.hl2, row.hl3, row.hl4, row.r};
         for (int i = 1; i <= 10; ++i)
             EXPECT_NEAR(std::stod(lines[i].value) / expected[(i - 1) / 2], 1.0, 6e-13)
-                << row.x << " line " << i;
+                << x << " line " << i;
     }
 }
 
