@@ -159,7 +159,10 @@ TEST(PseudoprimeSets, CoverEveryTest) {
     EXPECT_EQ(all_tests().size(), 9u);
 }
 
-// The first pseudoprimes of each kind, as published for these definitions.
+// The first pseudoprimes of each kind, as published for these definitions
+// in the OEIS: A001262 (strong, base 2), A020229 (strong, base 3), A217120
+// (Lucas with Selfridge's parameters), A217255 (strong Lucas, Selfridge's
+// parameters).
 TEST(ProbablePrimeTests, KnownPseudoprimes) {
     const struct {
         const char* name;
@@ -167,21 +170,21 @@ TEST(ProbablePrimeTests, KnownPseudoprimes) {
         std::vector<unsigned> first;
         unsigned below;
     } kinds[] = {
-        {"strong base 2",
+        {"strong base 2 (A001262)",
          [](mpz_srcptr n) { return iMillerRabin(n, 2); },
          {2047, 3277, 4033, 4681, 8321, 15841, 29341, 42799, 49141, 52633, 65281, 74665, 80581,
           85489, 88357, 90751},
          100000},
-        {"strong base 3",
+        {"strong base 3 (A020229)",
          [](mpz_srcptr n) { return iMillerRabin(n, 3); },
          {121, 703, 1891, 3281, 8401, 8911, 10585, 12403, 16531, 18721, 19345, 23521, 31621},
          32000},
-        {"Lucas-Selfridge",
+        {"Lucas-Selfridge (A217120)",
          iLucasSelfridge,
          {323, 377, 1159, 1829, 3827, 5459, 5777, 9071, 9179, 10877, 11419, 11663, 13919, 14839,
           16109, 16211, 18407, 18971, 19043},
          20000},
-        {"strong Lucas-Selfridge",
+        {"strong Lucas-Selfridge (A217255)",
          iStrongLucasSelfridge,
          {5459, 5777, 10877, 16109, 18971, 22499, 24569, 25199, 40309, 58519, 75077, 97439},
          100000},

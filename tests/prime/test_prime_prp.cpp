@@ -35,8 +35,8 @@ TEST(IPrP, EdgeCases) {
         {"1000003", 1, 2, 1},
         {"2047", 1, 2, 0},                // passes base 2, fails the strong Lucas test
         {"2047", 1, 0, 0},                // factor 23
-        {"1194649", 1, 2, 0},             // 1093^2, a strong pseudoprime to base 2
-        {"3825123056546413051", 1, 2, 0}, // strong pseudoprime to bases 2 .. 23
+        {"1194649", 1, 2, 0},             // 1093^2, a strong pseudoprime to base 2 (A001262)
+        {"3825123056546413051", 1, 2, 0}, // strong pseudoprime to bases 2 .. 23 (A014233)
         {"3825123056546413051", 9, 2, 0},
         {"18446744073709551557", 1, 0, 1},
         {"18446744073709551557", 20, 0, 1},

@@ -96,6 +96,7 @@ inline int pre(mpz_srcptr N, int* answer) {
 }
 
 // Strong test with the base rule: 0 and 1 mean 2; a base N divides moves up.
+// The composites it passes are OEIS A001262 for base 2, A020229 for base 3.
 inline int sprp(mpz_srcptr N, unsigned long base) {
     int a;
     if (pre(N, &a)) return a;
@@ -147,6 +148,8 @@ inline unsigned split2(mpz_ptr d, mpz_srcptr W) {
     return s;
 }
 
+// Lucas test with Selfridge's parameters, U_(N+1) = 0: the composites it
+// passes are OEIS A217120.
 inline int lucas_selfridge(mpz_srcptr N) {
     int a;
     if (pre(N, &a)) return a;
@@ -159,6 +162,8 @@ inline int lucas_selfridge(mpz_srcptr N) {
     return mpz_sgn(U) == 0;
 }
 
+// Strong Lucas test with Selfridge's parameters: the composites it passes are
+// OEIS A217255.
 inline int strong_lucas_selfridge(mpz_srcptr N) {
     int a;
     if (pre(N, &a)) return a;
