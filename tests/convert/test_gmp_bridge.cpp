@@ -3,6 +3,7 @@
 // and through double.
 #include "ld_bits.h"
 #include "qel.h"
+#include "test_mpz.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@
 
 namespace {
 
-struct Z {
-    mpz_t v;
-    Z() { mpz_init(v); }
-    explicit Z(const char* decimal) { mpz_init_set_str(v, decimal, 10); }
-    ~Z() { mpz_clear(v); }
-};
+using test::Z;
 
 struct F {
     mpf_t v;

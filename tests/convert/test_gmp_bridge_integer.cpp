@@ -3,6 +3,7 @@
 // rounding, the sign rules and the fatal paths.
 #include "ld_bits.h"
 #include "qel.h"
+#include "test_mpz.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,7 @@
 
 namespace {
 
-struct Z {
-    mpz_t v;
-    Z() { mpz_init(v); }
-    explicit Z(const char* decimal) { mpz_init_set_str(v, decimal, 10); }
-    ~Z() { mpz_clear(v); }
-};
+using test::Z;
 
 // The exact rounding of x to a whole number with halves away from zero:
 // sign(x) floor(|x| + 1/2), from the exact value (70000 bits hold every

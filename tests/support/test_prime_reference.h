@@ -6,7 +6,7 @@
 #ifndef TEST_PRIME_REFERENCE_H
 #define TEST_PRIME_REFERENCE_H
 
-#include "qel_internal.h"
+#include "test_mpz.h"
 
 #include <gmp.h>
 
@@ -15,14 +15,7 @@
 
 namespace ref {
 
-// qel's holder for a GMP integer, with a starting value and the -> that
-// GMP's macros (mpz_sgn, mpz_cmp_ui, ...) apply to their argument.
-struct Z : qel::Mpz {
-    Z() = default;
-    explicit Z(long x) { mpz_set_si(v, x); }
-    mpz_ptr operator->() { return v; }
-    mpz_srcptr operator->() const { return v; }
-};
+using test::Z;
 
 inline void set_u64(mpz_ptr z, uint64_t x) {
     mpz_set_ui(z, static_cast<unsigned long>(x >> 32));
