@@ -5,20 +5,19 @@
 //                        rounded); the exponent of every value is 1;
 //   qel::kConstantTable  the ten cached constants at kConstantTableBits bits,
 //   qel::kConstantExponents  computed as the evaluator computes them;
-// each value as its significand limbs, least significant first; and
-//   qel::kZetaLd         zeta(k) for k = 0 .. kZetaLdLast rounded to the
-//                        nearest long double (64-bit significand), k = 1
-//                        holding 0, as hexadecimal literals.
+// each value as its significand limbs, least significant first.
 //
 // Usage: gen_tables OUTPUT.cpp
-// <cstdio> before GMP's header, which declares gmp_fprintf only when FILE
-// is known.
-#include <cinttypes>
-#include <cstdio>
-
+//
+// The same file defines qel::kZetaLd: zeta(k) for k = 0 .. kZetaLdLast rounded
+// to the nearest long double (k = 1, the pole, holding 0), as hexadecimal
+// significand times a power of two.
 #include "../ld_zeta_table.h"
 #include "../mpfr_constants.h"
 #include "../zeta_int.h"
+
+#include <cinttypes>
+#include <cstdio>
 
 namespace {
 
@@ -50,7 +49,9 @@ int write_zeta_ld(std::FILE* out) {
         mpfr_zeta_ui(z, k, MPFR_RNDN);
         const mpfr_exp_t e = mpfr_get_z_2exp(m, z);
         if (mpz_sizeinbase(m, 2) != 64) status = 1; // a full 64-bit significand
-        gmp_fprintf(out, "    0x%Zxp%ldL, // %lu\n", m, static_cast<long>(e), k);
+        char hex[24];                               // 16 digits and the terminator
+        mpz_get_str(hex, 16, m);
+        std::fprintf(out, "    0x%sp%ldL, // %lu\n", hex, static_cast<long>(e), k);
     }
     std::fprintf(out, "};\n\n");
     mpz_clear(m);
