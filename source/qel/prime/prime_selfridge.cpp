@@ -1,7 +1,10 @@
 // Selfridge's choice of Lucas parameters and its record ulDmax.
 #include "qel.h"
-#include "prime_internal.h"
 #include "qel_internal.h"
+#include "prime_internal.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 uint32_t ulDmax;
 
