@@ -141,18 +141,15 @@ TEST_F(MpfrVoxa, ReferenceValuesAt128Bits) {
 // Each output gets the value rounded to its own precision: at 24 and 53 bits
 // (below the working precision) the correctly rounded true value.
 TEST_F(MpfrVoxa, OutputsAtTheirOwnPrecision) {
-    const char* const truth[5] = {"1.7760965799015222668764062394869931797855770256454808e+2",
-                                  "4.5795500411503256386485295345922577106570542539164644e+1",
-                                  "2.5568376678580534250311966378350077648494334408757709e+1",
-                                  "1.6490172657206370249889419615905156773398041814756099e+1",
-                                  "1.6835944628116734806491331098673291084659984814918053e+2"};
+    // the reference row at 128 bits carries 62 digits
+    const auto truth = reference_texts(VOXA_DATA_DIR "/reference/mpfr_report.txt", "128 1000");
     mpfr_set_default_prec(128);
     Value x("1000", 128);
     for (mpfr_prec_t prec : {24, 53}) {
         Outputs out(prec);
         out.run(x, 128);
         for (int i = 0; i < 5; ++i) {
-            EXPECT_TRUE(mpfr_equal_p(out.v[i], Value(truth[i], prec)))
+            EXPECT_TRUE(mpfr_equal_p(out.v[i], Value(truth[i].c_str(), prec)))
                 << "output " << i << " at " << prec << " bits";
         }
     }

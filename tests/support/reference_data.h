@@ -37,11 +37,11 @@ std::vector<Row> read_reference_rows(const char* path, ReadHead read_head) {
     return rows;
 }
 
-// The five values, rounded to double, of the row of the table at path whose
-// leading columns start with head: "1000" is x = 1000 in ld_report.txt,
-// "128 1000" the same x at 128 bits in mpfr_report.txt. A missing row
-// gives NaNs, which no comparison accepts.
-inline std::array<double, 5> reference_values(const char* path, const std::string& head) {
+// The five value texts of the row of the table at path whose leading
+// columns start with head: "1000" is x = 1000 in ld_report.txt, "128 1000"
+// the same x at 128 bits in mpfr_report.txt. A missing row gives "nan"
+// texts, which no comparison accepts.
+inline std::array<std::string, 5> reference_texts(const char* path, const std::string& head) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -50,13 +50,19 @@ inline std::array<double, 5> reference_values(const char* path, const std::strin
         std::vector<std::string> columns;
         for (std::string c; s >> c;) columns.push_back(c);
         if (columns.size() < 5) break;
-        std::array<double, 5> v;
-        for (int i = 0; i < 5; ++i)
-            v[i] = std::strtod(columns[columns.size() - 5 + i].c_str(), nullptr);
+        std::array<std::string, 5> v;
+        for (int i = 0; i < 5; ++i) v[i] = columns[columns.size() - 5 + i];
         return v;
     }
-    const double nan = __builtin_nan("");
-    return {nan, nan, nan, nan, nan};
+    return {"nan", "nan", "nan", "nan", "nan"};
+}
+
+// The same, rounded to double.
+inline std::array<double, 5> reference_values(const char* path, const std::string& head) {
+    const auto texts = reference_texts(path, head);
+    std::array<double, 5> v;
+    for (int i = 0; i < 5; ++i) v[i] = std::strtod(texts[i].c_str(), nullptr);
+    return v;
 }
 
 inline std::array<double, 5> ld_reference(const std::string& x) {
