@@ -397,6 +397,24 @@ void vFlush(void);
 /* Writes one newline to standard output; made for atexit(vAtExit). */
 void vAtExit(void);
 
+/* ======================================================================
+ * The report's text of a binary value.
+ * ====================================================================== */
+
+/* x in C's %e form with `digits` fraction digits, correctly rounded from the
+ * exact binary value of x (to nearest, ties to even; at most half a unit of
+ * the last digit off): an optional '-', one digit, a point and the fraction
+ * digits (no point when digits is 0), then 'e', the exponent's sign and at
+ * least two exponent digits: 1000 with 8 digits gives 1.00000000e+03, 1e-19
+ * at 128 bits with 37 digits 1.0000000000000000000000000000000000000e-19.
+ * Zeros print without a sign (0.00e+00), a NaN as "nan", the infinities as
+ * "inf" and "-inf". A negative digits counts as 0. For a long double, set
+ * an MPFR variable of 64 bits from it first (exact). The report of voxa
+ * prints every line with it.
+ * Buffer: digits + 32 bytes (the exponent has at most 19 digits).
+ * Reentrant. */
+char* szMPFRtoE(char* buffer, mpfr_srcptr x, int digits);
+
 #if defined(__GNUC__)
 #pragma GCC visibility pop
 #endif
