@@ -135,8 +135,11 @@ char* __szULL(char* buffer, uint64_t value);
 /* x under a printf-style format holding one long-double (L) or long (l)
  * conversion (no '*' width or precision), which is printed as a GMP float
  * conversion (F) of the exact value of x; the digits the format drops are
- * rounded from the exact value, halves away from zero: "%.0Lf" gives x
- * rounded to a whole number, 2.5 as 3. A null or empty format, or one
+ * rounded from the exact value, halves away from zero, so that the text is
+ * within half a unit of its last digit of x: "%.0Lf" gives x rounded to a
+ * whole number, 2.5 as 3, "%.18Le" of 1e-19L 1.000000000000000000e-19.
+ * Exponent and general conversions (e, E, g, G) lay out as C's printf does
+ * (also under '#'). A null or empty format, or one
  * without a %, or without an L or l after its first %, means "%.19Fe".
  * A NaN writes "nan", an infinity "inf" or "-inf" (width and precision
  * ignored); -0 prints as 0 (GMP floats have no negative zero).
