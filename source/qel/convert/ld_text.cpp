@@ -179,8 +179,18 @@ void print_rounded_fixed(char* buffer, const char* working, const LdFields& fiel
 // True when |x| = m 2^k lies exactly halfway between two texts of n
 // significant digits. With |x| = N 10^t exactly (N = m 2^k and t = 0 for
 // k >= 0, N = m 5^-k and t = k otherwise) and N of L digits, that is when
-// L > n and N mod 10^(L-n) = 10^(L-n) / 2.
+// L > n and N mod 10^(L-n) = 10^(L-n) / 2 = 5 10^(q-1), q = L - n: then
+// N / 10^(q-1) is an odd multiple of 5, so v2(N) = q - 1 and v5(N) >= q.
+// Most values are ruled out by that before any big number is built: for
+// k >= 0, v2(m) + k = q - 1 < v5(m) <= 27 (5^28 > 2^64) needs k <= 26;
+// for k < 0, v2(m) = q - 1 <= 63 needs L <= n + 64, while
+// L > log10(2^b 5^-k) with b + 1 the bit length of m (m > 0).
 bool halfway(uint64_t m, long k, long n) {
+    if (k > 26) return false;
+    const double top_bit = 63 - __builtin_clzll(m);
+    if (k < 0 &&
+        0.30102 * top_bit + 0.69897 * static_cast<double>(-k) > static_cast<double>(n + 64))
+        return false;
     qel::Mpz N;
     __mpz_set_ull(N, m);
     if (k >= 0) {
