@@ -137,8 +137,11 @@ char* __szULL(char* buffer, uint64_t value);
 /* x under a printf-style format holding one long-double (L) or long (l)
  * conversion (no '*' width or precision), which is printed as a GMP float
  * conversion (F) of the exact value of x; the digits the format drops are
- * rounded from the exact value, halves away from zero: "%.0Lf" gives x
- * rounded to a whole number, 2.5 as 3. A null or empty format, or one
+ * rounded from the exact value, halves away from zero, so that the text is
+ * within half a unit of its last digit of x: "%.0Lf" gives x rounded to a
+ * whole number, 2.5 as 3, "%.18Le" of 1e-19L 1.000000000000000000e-19.
+ * Exponent and general conversions (e, E, g, G) lay out as C's printf does
+ * (also under '#'). A null or empty format, or one
  * without a %, or without an L or l after its first %, means "%.19Fe".
  * A NaN writes "nan", an infinity "inf" or "-inf" (width and precision
  * ignored); -0 prints as 0 (GMP floats have no negative zero).
@@ -398,6 +401,24 @@ unsigned long __ulPhysicalMemoryAvailable(void);
 void vFlush(void);
 /* Writes one newline to standard output; made for atexit(vAtExit). */
 void vAtExit(void);
+
+/* ======================================================================
+ * The report's text of a binary value.
+ * ====================================================================== */
+
+/* x in C's %e form with `digits` fraction digits, correctly rounded from the
+ * exact binary value of x (to nearest, ties to even; at most half a unit of
+ * the last digit off): an optional '-', one digit, a point and the fraction
+ * digits (no point when digits is 0), then 'e', the exponent's sign and at
+ * least two exponent digits: 1000 with 8 digits gives 1.00000000e+03, 1e-19
+ * at 128 bits with 37 digits 1.0000000000000000000000000000000000000e-19.
+ * Zeros print without a sign (0.00e+00), a NaN as "nan", the infinities as
+ * "inf" and "-inf". A negative digits counts as 0. For a long double, set
+ * an MPFR variable of 64 bits from it first (exact). The report of voxa
+ * prints every line with it.
+ * Buffer: digits + 32 bytes (the exponent has at most 19 digits).
+ * Reentrant. */
+char* szMPFRtoE(char* buffer, mpfr_srcptr x, int digits);
 
 #if defined(__GNUC__)
 #pragma GCC visibility pop

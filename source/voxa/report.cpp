@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kDefaultPrecision = 128;
+constexpr int kMaxDigits = 95; // the fraction digits of the (MPFR) lines at 320 bits
 
 // atoi's reading of the operand, without its undefined behaviour on
 // overflow; anything outside 32..320 gives the default.
@@ -40,27 +41,22 @@ bool parses_wholly(const std::string& text, mpfr_ptr x) {
     return end == text.c_str() + text.size();
 }
 
-// One report line: prefix, the value in GMP's %Fe form (or inf, -inf, nan),
-// the tag. MPFR cannot hand a non-finite value to a GMP float.
-void print_line(const char* prefix, mpfr_srcptr value, int digits, mpf_ptr f, const char* tag) {
-    if (mpfr_nan_p(value)) {
-        std::printf("\n%snan %s", prefix, tag);
-    } else if (mpfr_inf_p(value)) {
-        std::printf("\n%s%sinf %s", prefix, mpfr_signbit(value) ? "-" : "", tag);
-    } else {
-        mpfr_get_f(f, value, MPFR_RNDN);
-        gmp_printf("\n%s%.*Fe %s", prefix, digits, f, tag);
-    }
+// One report line: prefix, the value correctly rounded to `digits` fraction
+// digits in the %e form (or inf, -inf, nan), the tag.
+void print_line(const char* prefix, mpfr_srcptr value, int digits, const char* tag) {
+    char text[kMaxDigits + 32];
+    std::printf("\n%s%s %s", prefix, szMPFRtoE(text, value, digits), tag);
 }
 
-void print_mp(const char* prefix, mpfr_srcptr value, int digits, mpf_ptr f) {
-    print_line(prefix, value, digits, f, "(MPFR)");
+void print_mp(const char* prefix, mpfr_srcptr value, int digits) {
+    print_line(prefix, value, digits, "(MPFR)");
 }
 
-// A long double goes through the p-bit temporary, then the GMP float.
-void print_ld(const char* prefix, long double value, mpfr_ptr tmp, mpf_ptr f) {
+// A long double goes through the p-bit temporary: exact from 64 bits on,
+// rounded to p bits below.
+void print_ld(const char* prefix, long double value, mpfr_ptr tmp) {
     mpfr_set_ld(tmp, value, MPFR_RNDN);
-    print_line(prefix, tmp, 18, f, "(LD)");
+    print_line(prefix, tmp, 18, "(LD)");
 }
 
 } // namespace
@@ -73,7 +69,6 @@ int run_report(int argc, char** argv) {
     // build sees no leak; the report does not depend on it.
     qel::Mpfr x(p), Li(p), HL2(p), HL3(p), HL4(p), R(p), tmp(p);
     for (mpfr_ptr v : {x.v, Li.v, HL2.v, HL3.v, HL4.v, R.v, tmp.v}) mpfr_set_zero(v, 1);
-    qel::Mpf f(static_cast<mp_bitcnt_t>(p));
     const int D = static_cast<int>(std::floor(p * std::log(2.0) / std::log(10.0))) - 1;
 
     const std::string text = trimmed(argv[1]);
@@ -86,23 +81,23 @@ int run_report(int argc, char** argv) {
         return 1;
     }
 
-    print_mp(" x  =", x, D, f);
+    print_mp(" x  =", x, D);
     mpfrVOXA(x, Li, HL2, HL3, HL4, R, p);
 
     const long double xl = ___strtold(text.c_str(), nullptr);
     long double hl2, hl3, hl4;
     const long double li = ldLogInt(xl, &hl2, &hl3, &hl4);
 
-    print_mp(" Li =", Li, D, f);
-    print_ld(" Li =", li, tmp, f);
-    print_mp(" HL2=", HL2, D, f);
-    print_ld(" HL2=", hl2, tmp, f);
-    print_mp(" HL3=", HL3, D, f);
-    print_ld(" HL3=", hl3, tmp, f);
-    print_mp(" HL4=", HL4, D, f);
-    print_ld(" HL4=", hl4, tmp, f);
-    print_mp(" R  =", R, D, f);
-    print_ld(" R  =", ldRPCF(xl), tmp, f);
+    print_mp(" Li =", Li, D);
+    print_ld(" Li =", li, tmp);
+    print_mp(" HL2=", HL2, D);
+    print_ld(" HL2=", hl2, tmp);
+    print_mp(" HL3=", HL3, D);
+    print_ld(" HL3=", hl3, tmp);
+    print_mp(" HL4=", HL4, D);
+    print_ld(" HL4=", hl4, tmp);
+    print_mp(" R  =", R, D);
+    print_ld(" R  =", ldRPCF(xl), tmp);
     std::putchar('\n');
     return 0;
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -96,6 +98,45 @@ TEST(MpzLog10l, ExactCasesAndTruncatedMantissa) {
     mpz_ui_pow_ui(z, 7, 20000); // 16902 digits
     EXPECT_NEAR(static_cast<double>(__mpz_log10l(z)), 20000 * std::log10(7.0), 1e-9);
     mpz_clears(z, w, nullptr);
+}
+
+// log10 of the mantissa d1.d2...dk built from the first k digits of z,
+// plus the exponent, computed here the way the function is defined.
+long double log10_from_digits(const std::string& digits, size_t k) {
+    std::string mantissa = digits.substr(0, 1) + ".";
+    mantissa += digits.substr(1, k - 1);
+    return __LOG10L(___strtold(mantissa.c_str(), nullptr)) +
+           static_cast<long double>(digits.size() - 1);
+}
+
+// Exactly 23 digits count. For the first number, 22 digits give another
+// mantissa and here another last bit of the result (0x4003FA43EB6FAA963B7A
+// with 23 on the machine the rule was checked on); the expected bits come
+// from the same x87 computation on the 23-digit mantissa in this process,
+// not from a pinned pattern, since fyl2x's last bit depends on the processor.
+TEST(MpzLog10l, TheMantissaKeepsExactly23Digits) {
+    mpz_t z;
+    mpz_init(z);
+    for (const char* text : {"19193929825572126567058150021501", "12345678901234567890123",
+                             "99999999999999999999999999", "10000000000000000000009999",
+                             "31415926535897932384626433832795028841971"}) {
+        mpz_set_str(z, text, 10);
+        const std::string digits(text);
+        const long double got = __mpz_log10l(z);
+        const long double expected = log10_from_digits(digits, std::min<size_t>(23, digits.size()));
+        char a[23], b[23];
+        EXPECT_EQ(ld_bits(got), ld_bits(expected))
+            << text << ": " << szLDtoHex(a, got) << " instead of " << szLDtoHex(b, expected);
+    }
+    // The 22-digit mantissa of the first number is another long double, so a
+    // rule of 22 digits can be seen on every processor where the logarithm
+    // separates them, as it does where the rule was checked.
+    const std::string first = "19193929825572126567058150021501";
+    EXPECT_NE(___strtold("1.919392982557212656705", nullptr),
+              ___strtold("1.9193929825572126567058", nullptr));
+    if (ld_bits(log10_from_digits(first, 22)) == ld_bits(log10_from_digits(first, 23)))
+        std::printf("note: on this processor 22 and 23 digits give the same last bit\n");
+    mpz_clear(z);
 }
 
 TEST(MpzLogl, IsTheDecimalLogarithmTimesLn10) {

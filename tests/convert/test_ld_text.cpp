@@ -2,6 +2,7 @@
 // boundaries, the format rules of __szLD, its exactness over the whole
 // long-double range and agreement with the C library and MPFR on random
 // values.
+#include "exact_decimal.h"
 #include "ld_bits.h"
 #include "qel.h"
 
@@ -355,6 +356,86 @@ TEST(LdText, FixedPointRoundsNearHalvesOnce) {
             ASSERT_EQ(szLD(x, format), rounded_fixed(x, digits)) << format;
         }
     }
+}
+
+// Exponent and general conversions round the exact value once, halves away
+// from zero; the choice of the general style follows the rounded exponent.
+TEST(LdText, ExponentAndGeneralFormsRoundTheExactValue) {
+    struct Case {
+        const char* format;
+        long double x;
+        const char* text;
+    } cases[] = {
+        {"%.18Le", 1e-19L, "1.000000000000000000e-19"}, // was 9.999999999999999999e-20
+        {"%.18Lg", 1e-19L, "1e-19"},
+        {"%#.18Lg", -0.1L, "-0.100000000000000000"},
+        {"%+.3Le", 1e-19L, "+1.000e-19"},
+        {"%12.3LE|", -1e-19L, "  -1.000E-19|"},
+        {"%Le", 1.0L / 3, "3.333333e-01"},
+        {"%.0Le", 2.5L, "3e+00"},
+        {"%.0Le", -2.5L, "-3e+00"},
+        {"%.1Le", 0.125L, "1.3e-01"},
+        {"%.2Lg", 0.125L, "0.13"},
+        // an exact tie between two 19-digit texts (C's printf gives ...788)
+        {"%.18Le", 12345678901234567885.0L, "1.234567890123456789e+19"},
+        {"%.18Le", 12345678901234567875.0L, "1.234567890123456788e+19"},
+        {"%.7Le", 0x3p-11L, "1.4648438e-03"},       // 0.00146484375
+        {"%.12Le", 0x1p-20L, "9.536743164063e-07"}, // 9.5367431640625e-07
+        {"%.12Le", -0x1p-20L, "-9.536743164063e-07"},
+        {"%.3Lg", 999.9L, "1e+03"},
+        {"%.3Lg", 0.00009999L, "0.0001"},
+        {"%#.3Lg", 0.5L, "0.500"},
+        {"%.30Lg", 0.1L, "0.100000000000000000001355252716"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(szLD(c.x, c.format), c.text) << c.format;
+}
+
+// Every binary exponent k 64 - 1, k 64 and k 64 + 1 of the long-double range
+// (x = 1.f 2^E, subnormals included), with random and extreme significands,
+// both signs: the C library's output is correctly rounded (to even on an
+// exact tie, where __szLD goes away from zero: then the texts must be the
+// two exact roundings of the tie).
+TEST(LdText, ExponentFormsAtTheMultiplesOf64AgreeWithTheCLibrary) {
+    std::mt19937_64 g(64);
+    const char* const formats[] = {"%.18Le", "%.18Lg", "%.30LE", "%.0Le"};
+    char ours[128], theirs[128];
+    long compared = 0;
+    for (int k = -257; k <= 256; ++k) {
+        for (int E = 64 * k - 1; E <= 64 * k + 1; ++E) {
+            if (E < -16445 || E > 16383) continue;
+            const uint64_t significands[] = {g() | UINT64_C(1) << 63, g() | UINT64_C(1) << 63,
+                                             ~UINT64_C(0), UINT64_C(1) << 63 | 1};
+            for (uint64_t m : significands) {
+                for (int sign : {1, -1}) {
+                    const long double x = sign * std::ldexp(static_cast<long double>(m), E - 63);
+                    if (x == 0) continue;
+                    for (const char* format : formats) {
+                        __szLD(ours, x, format);
+                        std::snprintf(theirs, sizeof theirs, format, x);
+                        ++compared;
+                        if (std::strcmp(ours, theirs) == 0) continue;
+                        // only an exact tie may differ, and only in %e
+                        char hex[23];
+                        ASSERT_EQ(format[std::strlen(format) - 1] | 0x20, 'e')
+                            << format << " " << szLDtoHex(hex, x) << ": " << ours << " vs "
+                            << theirs;
+                        const int digits = std::atoi(format + 2);
+                        ExactLd e(x);
+                        std::string away = exact_e_form(e.v, digits, Ties::AwayFromZero);
+                        std::string even = exact_e_form(e.v, digits, Ties::ToEven);
+                        if (format[std::strlen(format) - 1] == 'E')
+                            for (auto* t : {&away, &even})
+                                for (auto& c : *t) c = static_cast<char>(std::toupper(c));
+                        ASSERT_NE(away, even) << "not a tie: " << szLDtoHex(hex, x) << " " << format
+                                              << ": " << ours << " vs " << theirs;
+                        ASSERT_EQ(ours, away);
+                        ASSERT_EQ(theirs, even);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 48000);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 //
 // For every working precision p and x of the table, x is read from its text
 // at p bits (as the driver reads it), mpfrVOXA runs at p, and each output is
-// printed the way the driver prints it: mpfr_get_f into a GMP float of p bits,
-// then "%.*Fe" with D = floor(p log 2 / log 10) - 1 fraction digits. The
+// printed the way the driver prints it: szMPFRtoE, correctly rounded to
+// D = floor(p log 2 / log 10) - 1 fraction digits. The
 // printed number must lie within half a unit of its last digit plus 2^-p
 // relative of the true value at that p-bit x: the distance that a correctly
 // rounded p-bit result, printed to D digits, can have.
@@ -45,13 +45,8 @@ int digits_for(int p) {
 
 // The text the driver prints for the p-bit value v.
 std::string printed(mpfr_srcptr v, int p) {
-    mpf_t f;
-    mpf_init2(f, static_cast<mp_bitcnt_t>(p));
-    mpfr_get_f(f, v, MPFR_RNDN);
     char buffer[256];
-    gmp_snprintf(buffer, sizeof buffer, "%.*Fe", digits_for(p), f);
-    mpf_clear(f);
-    return buffer;
+    return szMPFRtoE(buffer, v, digits_for(p));
 }
 
 // Distance of the printed text from the reference, in units of the allowed

@@ -295,22 +295,26 @@ std::size_t cont_size(std::size_t len, std::size_t n) {
     return len + (2 + n) * ((len - n - 200 + 199) / 200) + 1;
 }
 
+// Destinations start filled with a non-zero byte, so that a missing
+// terminator shows (a zero-filled buffer would supply one).
+constexpr char kFill = '@';
+
 TEST(GapContExt, SplitsAfterTheHead) {
     const std::string h9 = head9("16");
     const std::string s247 = h9 + digits(200);
     std::string src = s247 + " \n";
-    std::vector<char> dest(cont_size(247, 47));
+    std::vector<char> dest(cont_size(247, 47), kFill);
     vGapContExt(dest.data(), src.data());
     EXPECT_EQ(std::string(dest.data()), s247);
 
     src = s247 + "7";
-    dest.assign(cont_size(248, 47), '\0');
+    dest.assign(cont_size(248, 47), kFill);
     vGapContExt(dest.data(), src.data());
     EXPECT_EQ(std::string(dest.data()), s247 + "\\\n" + std::string(47, ' ') + "7");
 
     const std::string s240 = head6("16") + digits(200);
     src = s240 + "7";
-    dest.assign(cont_size(241, 40), '\0');
+    dest.assign(cont_size(241, 40), kFill);
     vGapContExt(dest.data(), src.data());
     EXPECT_EQ(std::string(dest.data()), s240 + "\\\n" + std::string(40, ' ') + "7");
 
@@ -328,8 +332,9 @@ TEST(GapContExt, RoundTripThroughTheReader) {
         for (std::size_t len : {1u, 199u, 200u, 201u, 400u, 401u, 1000u, 4321u, 100000u}) {
             const std::string rec = h + digits(len, static_cast<unsigned>(len));
             std::string src = rec + " \t\r\n";
-            std::vector<char> dest(cont_size(rec.size(), n));
+            std::vector<char> dest(cont_size(rec.size(), n), kFill);
             vGapContExt(dest.data(), src.data());
+            ASSERT_EQ(dest.back(), '\0') << len; // the terminator, in the last byte
             const std::string written(dest.data());
             EXPECT_EQ(written.size() + 1, dest.size()) << len;
             const int shape = n == 47 ? 9 : 6;
@@ -342,7 +347,7 @@ TEST(GapContExt, RoundTripThroughTheReader) {
 TEST(GapContExt, FreeFormIsSplitButNotReadBack) {
     const std::string rec = "2 " + digits(300);
     std::string src = rec;
-    std::vector<char> dest(cont_size(rec.size(), 40));
+    std::vector<char> dest(cont_size(rec.size(), 40), kFill);
     vGapContExt(dest.data(), src.data());
     const std::string written(dest.data());
     EXPECT_EQ(written, rec.substr(0, 240) + "\\\n" + std::string(40, ' ') + rec.substr(240));

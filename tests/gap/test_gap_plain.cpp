@@ -238,23 +238,27 @@ std::size_t cont_size(std::size_t len) {
     return len + 42 * ((len - 240 + 199) / 200) + 1;
 }
 
+// Destinations start filled with a non-zero byte, so that a missing
+// terminator shows (a zero-filled buffer would supply one).
+constexpr char kFill = '@';
+
 TEST(GapCont, SplitsAtTwoHundredCharacters) {
     const std::string h = head40("16");
     const std::string s240 = h + digits(200);
     std::string src = s240 + " \t\n";
-    std::vector<char> dest(cont_size(240));
+    std::vector<char> dest(cont_size(240), kFill);
     vGapCont(dest.data(), src.data());
     EXPECT_EQ(std::string(dest.data()), s240);
     EXPECT_EQ(std::string(src.c_str()), s240) << "the source is trimmed in place";
 
     src = s240 + "7";
-    dest.assign(cont_size(241), '\0');
+    dest.assign(cont_size(241), kFill);
     vGapCont(dest.data(), src.data());
     EXPECT_EQ(std::string(dest.data()), s240 + "\\\n" + kBlanks40 + "7");
 
     const std::string d = digits(600, 3);
     src = h + d;
-    dest.assign(cont_size(640), '\0');
+    dest.assign(cont_size(640), kFill);
     vGapCont(dest.data(), src.data());
     EXPECT_EQ(std::string(dest.data()), h + d.substr(0, 200) + "\\\n" + kBlanks40 +
                                             d.substr(200, 200) + "\\\n" + kBlanks40 +
@@ -268,8 +272,9 @@ TEST(GapCont, RoundTripThroughTheReader) {
         std::string src = rec + "  \r\n";
         // Exactly the documented size, on the heap: the sanitizer build sees
         // any byte written beyond it.
-        std::vector<char> dest(cont_size(rec.size()));
+        std::vector<char> dest(cont_size(rec.size()), kFill);
         vGapCont(dest.data(), src.data());
+        ASSERT_EQ(dest.back(), '\0') << n; // the terminator, in the last byte
         const std::string written(dest.data());
         EXPECT_EQ(written.size() + 1, dest.size()) << n;
         expect_reads(written + "\n", {{1, rec}, {-1, ""}});

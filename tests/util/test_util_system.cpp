@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
@@ -112,6 +115,33 @@ TEST(UtilTime, SleepWaitsAtLeastTheRequestedTime) {
     EXPECT_GE(lfSeconds2() - start, 0.05L);
 }
 
+// Against an independent clock: lfSeconds2 counts seconds (a clock running
+// at another rate fails), and __vSleep waits the requested time on it (a
+// sleep that returns early fails). Loose bounds: the machine may stall the
+// test at any point, which lengthens the outer interval only.
+TEST(UtilTime, ClockAndSleepAgreeWithTheSteadyClock) {
+    using steady = std::chrono::steady_clock;
+    const auto s0 = steady::now();
+    const long double l0 = lfSeconds2();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const long double l1 = lfSeconds2();
+    const auto s1 = steady::now();
+    const double outer = std::chrono::duration<double>(s1 - s0).count();
+    const double inner = static_cast<double>(l1 - l0);
+    EXPECT_LE(inner, outer + 0.002) << "lfSeconds2 runs fast";
+    EXPECT_GE(inner, 0.5 * outer - 0.002) << "lfSeconds2 runs slow";
+    EXPECT_GE(inner, 0.118);
+
+    for (double wait : {0.1, 0.03}) {
+        const auto t0 = steady::now();
+        __vSleep(wait);
+        const double slept = std::chrono::duration<double>(steady::now() - t0).count();
+        // the start is read in whole milliseconds, so up to 1 ms is lost
+        EXPECT_GE(slept, wait - 0.0011) << wait;
+        EXPECT_LE(slept, wait + 5.0) << wait;
+    }
+}
+
 TEST(UtilTime, SleepOfNothingReturns) {
     for (double s : {0.0, -1.0, -1e300, std::nan("")}) __vSleep(s);
 }
@@ -123,6 +153,37 @@ TEST(UtilMemory, AvailableIsPositiveAndBelowTotal) {
     const unsigned long avail = __ulPhysicalMemoryAvailable();
     EXPECT_GT(avail, 0ul);
     EXPECT_LE(avail, total);
+}
+
+// MemAvailable from /proc/meminfo in bytes, 0 when there is none.
+unsigned long meminfo_available() {
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    unsigned long kib = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::sscanf(line, "MemAvailable: %lu kB", &kib) == 1) break;
+    std::fclose(f);
+    return kib * 1024ul;
+}
+
+// The unit is the byte: within half a percent of the kernel's figure read
+// just before and just after (kB taken as 1000 bytes is 2.3 % low). Memory
+// moves, so a try whose two readings differ by more is repeated.
+TEST(UtilMemory, AvailableIsTheKernelsFigureInBytes) {
+    if (meminfo_available() == 0) GTEST_SKIP() << "no MemAvailable in /proc/meminfo";
+    bool checked = false;
+    for (int attempt = 0; attempt < 20 && !checked; ++attempt) {
+        const double before = static_cast<double>(meminfo_available());
+        const double avail = static_cast<double>(__ulPhysicalMemoryAvailable());
+        const double after = static_cast<double>(meminfo_available());
+        if (std::fabs(after - before) > 0.002 * before) continue;
+        checked = true;
+        const double low = std::min(before, after) * 0.995, high = std::max(before, after) * 1.005;
+        EXPECT_GE(avail, low);
+        EXPECT_LE(avail, high);
+    }
+    EXPECT_TRUE(checked) << "memory moved too much for a comparison";
 }
 
 // A child registers the hook, writes without a newline and exits: its

@@ -190,16 +190,11 @@ TEST(VoxaCli, LongDoubleLinesAreRoundedToSmallPrecisions) {
     const auto lines = report_lines(voxa({"1000", "32"}).out);
     ASSERT_EQ(lines.size(), 11u);
     mpfr_t t;
-    mpf_t f;
     mpfr_init2(t, 32);
-    mpf_init2(f, 32);
     mpfr_set_ld(t, ldLi(1000), MPFR_RNDN);
-    mpfr_get_f(f, t, MPFR_RNDN);
     char text[64];
-    gmp_snprintf(text, sizeof text, "%.18Fe", f);
-    EXPECT_EQ(lines[2].value, text);
+    EXPECT_EQ(lines[2].value, szMPFRtoE(text, t, 18));
     EXPECT_NE(lines[2].value, report_lines(voxa({"1000"}).out)[2].value);
-    mpf_clear(f);
     mpfr_clear(t);
 }
 

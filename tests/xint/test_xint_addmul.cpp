@@ -202,6 +202,47 @@ TEST_F(AddMul, ProductThatFillsAnXintExactly) {
     EXPECT_EQ(words(c.get()), (Words{3, 0, 0, 1}));
 }
 
+// Sums and differences with seven digits fill the destination's eight
+// words exactly; guard words after them must survive (the operations may
+// only write the XINT they are given), also when the destination is an
+// operand.
+TEST_F(AddMul, SevenDigitResultsWriteNoWordBeyondTheXint) {
+    const Words six_max = {6, M, M, M, M, M, M};
+    const Words seven = {7, 1, 2, 3, 4, 5, 6, 7};
+    const struct {
+        const char* name;
+        void (*op)(const int32_t*, const int32_t*, XINT);
+        Words a, b, expected;
+    } cases[] = {
+        {"zadd", zadd, six_max, {1, 1}, {7, 0, 0, 0, 0, 0, 0, 1}},
+        {"zadd", zadd, {-6, M, M, M, M, M, M}, {-1, 1}, {-7, 0, 0, 0, 0, 0, 0, 1}},
+        {"zadd", zadd, seven, {1, 9}, {7, 10, 2, 3, 4, 5, 6, 7}},
+        {"zadd", zadd, seven, {-7, 1, 2, 3, 4, 5, 6, 6}, {7, 0, 0, 0, 0, 0, 0, 1}},
+        {"zsub", zsub, seven, {1, 2}, {7, M, 1, 3, 4, 5, 6, 7}},
+        {"zsub", zsub, {-6, M, M, M, M, M, M}, {1, 1}, {-7, 0, 0, 0, 0, 0, 0, 1}},
+        {"zsub", zsub, seven, {-7, 1, 2, 3, 4, 5, 6, 7}, {7, 2, 4, 6, 8, 10, 12, 14}},
+        {"xiAddP", xiAddP, six_max, {6, 1, 0, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0, 0, 1}},
+        {"xiAddP", xiAddP, {1, 1}, seven, {7, 2, 2, 3, 4, 5, 6, 7}},
+        {"xiSubtractP", xiSubtractP, seven, {1, 1}, {7, 0, 2, 3, 4, 5, 6, 7}},
+        {"xiSubtractP", xiSubtractP, seven, {1, 2}, {7, M, 1, 3, 4, 5, 6, 7}},
+    };
+    constexpr int kGuards = 4;
+    for (const auto& c : cases) {
+        for (int shared = 0; shared < 2; ++shared) {
+            int32_t a[8 + kGuards], b[8 + kGuards], r[8 + kGuards];
+            load(a, c.a, 8 + kGuards);
+            load(b, c.b, 8 + kGuards);
+            load(r, {}, 8 + kGuards);
+            int32_t* dest = shared ? a : r; // the result over the first operand
+            c.op(a, b, dest);
+            EXPECT_EQ(words(dest), c.expected) << c.name << (shared ? " into a" : "");
+            for (const int32_t* z : {a, b, r})
+                for (int i = 8; i < 8 + kGuards; ++i)
+                    EXPECT_EQ(z[i], kJunk) << c.name << ": word " << i << " written";
+        }
+    }
+}
+
 // A full double-length product goes into a 16-word work array.
 TEST_F(AddMul, ProductIntoAWorkArray) {
     XINT a;

@@ -66,9 +66,10 @@ TEST_F(Core, TestForZero) {
         Words z;
         int expected;
     } cases[] = {
-        {{1, 0}, 0},    {{-1, 0}, 0}, {{0, 7}, 0}, // a length word of 0 reads as zero
-        {{1, 5}, 1},    {{-1, 5}, 1}, {{2, 0, 1}, 1},
+        {{1, 0}, 0},     {{-1, 0}, 0},       {{0, 7}, 0}, // a length word of 0 reads as zero
+        {{1, 5}, 1},     {{-1, 5}, 1},       {{2, 0, 1}, 1},
         {{2, 0, 0}, 1}, // two digits count as nonzero without a look at them
+        {{-2, 0, 1}, 1}, {{-3, 0, 0, 1}, 1}, {{-2, 0, 0}, 1}, // negative, zero lowest digit
     };
     for (const auto& c : cases) {
         XINT z;

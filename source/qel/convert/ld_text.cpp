@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -90,23 +91,49 @@ unsigned long exact_precision(long k) {
     return static_cast<unsigned long>(128 + extra);
 }
 
-// The fraction digits of a fixed-point conversion "%[flags][width][.digits]Ff"
-// at the first '%' of the working format (6 without a precision), or -1 for
-// any other conversion. Precisions beyond a million count as a million:
-// above 16445 fraction digits no long double has a digit to drop.
-long fixed_point_digits(const char* working) {
+// The conversion at the first '%' of the working format,
+// "%[flags][width][.digits]F<letter>": its letter (0 when the format holds
+// no such conversion) and precision (6 without one). Precisions beyond a
+// million count as a million: above 16445 fraction digits (or 16500
+// significant ones) no long double has a digit to drop.
+struct Conversion {
+    char letter;
+    long precision;
+    bool has_precision;
+    const char* modifier; // the F
+};
+
+Conversion conversion_of(const char* working) {
     const char* c = std::strchr(working, '%');
-    if (c == nullptr) return -1;
+    if (c == nullptr) return {0, 0, false, nullptr};
     ++c;
     while (*c != '\0' && std::strchr("-+ #0'", *c) != nullptr) ++c;
     while (std::isdigit(static_cast<unsigned char>(*c))) ++c;
     long digits = 6;
-    if (*c == '.') {
+    const bool has_precision = *c == '.';
+    if (has_precision) {
         digits = 0;
         for (++c; std::isdigit(static_cast<unsigned char>(*c)); ++c)
             if (digits < 1000000) digits = digits * 10 + (*c - '0');
     }
-    return c[0] == 'F' && c[1] == 'f' ? digits : -1;
+    return c[0] == 'F' ? Conversion{c[1], digits, has_precision, c}
+                       : Conversion{0, 0, false, nullptr};
+}
+
+// The significant digits that an exponent (e, E) or general (g, G)
+// conversion keeps: the precision plus the leading digit, or the precision
+// itself (at least 1); 0 for every other conversion.
+long significant_digits(const Conversion& c) {
+    switch (c.letter) {
+    case 'e':
+    case 'E':
+        return c.precision + 1;
+    case 'g':
+    case 'G':
+        return c.precision > 0 ? c.precision : 1;
+    default:
+        return 0;
+    }
 }
 
 // GMP's fixed-point output rounds twice: it first rounds the value to a
@@ -149,6 +176,71 @@ void print_rounded_fixed(char* buffer, const char* working, const LdFields& fiel
     gmp_sprintf(buffer, working, static_cast<mpf_srcptr>(value));
 }
 
+// True when |x| = m 2^k lies exactly halfway between two texts of n
+// significant digits. With |x| = N 10^t exactly (N = m 2^k and t = 0 for
+// k >= 0, N = m 5^-k and t = k otherwise) and N of L digits, that is when
+// L > n and N mod 10^(L-n) = 10^(L-n) / 2 = 5 10^(q-1), q = L - n: then
+// N / 10^(q-1) is an odd multiple of 5, so v2(N) = q - 1 and v5(N) >= q.
+// Most values are ruled out by that before any big number is built: for
+// k >= 0, v2(m) + k = q - 1 < v5(m) <= 27 (5^28 > 2^64) needs k <= 26;
+// for k < 0, v2(m) = q - 1 <= 63 needs L <= n + 64, while
+// L > log10(2^b 5^-k) with b + 1 the bit length of m (m > 0).
+bool halfway(uint64_t m, long k, long n) {
+    if (k > 26) return false;
+    const double top_bit = 63 - __builtin_clzll(m);
+    if (k < 0 &&
+        0.30102 * top_bit + 0.69897 * static_cast<double>(-k) > static_cast<double>(n + 64))
+        return false;
+    qel::Mpz N;
+    __mpz_set_ull(N, m);
+    if (k >= 0) {
+        mpz_mul_2exp(N, N, static_cast<mp_bitcnt_t>(k));
+    } else {
+        qel::Mpz five;
+        mpz_ui_pow_ui(five, 5, static_cast<unsigned long>(-k));
+        mpz_mul(N, N, five);
+    }
+    long length = static_cast<long>(mpz_sizeinbase(N, 10));
+    qel::Mpz scale;
+    mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(length - 1));
+    if (mpz_cmp(N, scale) < 0) --length; // sizeinbase may count one too many
+    if (length <= n) return false;
+    mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(length - n));
+    qel::Mpz rest;
+    mpz_tdiv_r(rest, N, scale);
+    mpz_mul_2exp(rest, rest, 1);
+    return mpz_cmp(rest, scale) == 0;
+}
+
+// Exponent (e, E) and general (g, G) conversions of a nonzero x. GMP's own
+// output is not correctly rounded for them: it cuts the value to the limbs
+// that the requested digits need, takes only a high part of its power of
+// ten and rounds on the one extra digit it happens to compute, when it
+// computes one at all; a binary exponent at a negative multiple of 64 came
+// out truncated about every other time (1e-19L printed
+// 9.999999999999999999e-20 under %.18Le). MPFR's formatted output takes
+// the flags, width and precision of C's and rounds the exact value once,
+// correctly: x goes exactly into a 64-bit MPFR number and is printed with the
+// working format's F turned into R and a rounding letter, N (to nearest) in
+// general and Y (away from zero) when x lies exactly halfway, which keeps
+// GMP's rule, halves away from zero. So the text is within half a unit of
+// its last digit of x. A format without a precision gets C's 6 (MPFR would
+// print every digit). The general style (fixed or exponent) rests on the
+// exponent after the rounding, as in C; with '#' the general conversion
+// keeps P significant digits, as in C (GMP's kept fewer).
+void print_exponent_or_general(char* buffer, const char* working, long double x,
+                               const LdFields& fields, long k, const Conversion& conversion) {
+    const long n = significant_digits(conversion);
+    const bool away = halfway(fields.significand, k, n);
+    std::string format(working);
+    const size_t at = static_cast<size_t>(conversion.modifier - working);
+    format.replace(at, 1, away ? "RY" : "RN");
+    if (!conversion.has_precision) format.insert(at, ".6");
+    qel::Mpfr value(64);
+    mpfr_set_ld(value, x, MPFR_RNDN);
+    mpfr_sprintf(buffer, format.c_str(), static_cast<mpfr_srcptr>(value));
+}
+
 } // namespace
 
 char* szLDtoHex(char* buffer, long double x) {
@@ -179,8 +271,11 @@ char* __szLL(char* buffer, int64_t value) {
 // is printed with GMP's formatted output, so every long double prints
 // exactly (the nearest long double to 10^4000 gives its 4000 digits under
 // "%.0Lf"); digits beyond the format's precision are rounded from the exact
-// value by GMP's rule, halves away from zero (for fixed-point conversions
-// here, see print_rounded_fixed). GMP floats have no infinities or NaNs:
+// value by GMP's rule, halves away from zero (here, since GMP's own
+// rounding is not exact: the fixed-point conversions in print_rounded_fixed,
+// the exponent and general ones through MPFR in print_exponent_or_general).
+// So every text is within half a unit of its last digit of x, and exactly
+// halfway cases go away from zero. GMP floats have no infinities or NaNs:
 // those encodings (exponent field all ones) print as their names.
 char* __szLD(char* buffer, long double x, const char* format) {
     const LdFields fields = fields_of(x);
@@ -192,9 +287,12 @@ char* __szLD(char* buffer, long double x, const char* format) {
     }
     char* working = working_format(format);
     const long k = lowest_bit_exponent(fields.sign_exponent);
-    const long digits = fixed_point_digits(working);
+    const Conversion conversion = conversion_of(working);
+    const long digits = conversion.letter == 'f' ? conversion.precision : -1;
     if (digits >= 0 && digits < -k && fields.significand != 0) {
         print_rounded_fixed(buffer, working, fields, k, digits);
+    } else if (significant_digits(conversion) > 0 && fields.significand != 0) {
+        print_exponent_or_general(buffer, working, x, fields, k, conversion);
     } else {
         qel::Mpf value(exact_precision(k));
         __mpf_set_ld(value, x);
