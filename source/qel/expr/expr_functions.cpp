@@ -5,18 +5,11 @@
 // value of an operand is a when it is the only one.
 #include "expr_internal.h"
 
-#include <cstdlib>
-
 namespace qel::expr {
 
 namespace {
 
-constexpr unsigned long kWord = 0xFFFFFFFFul;
 constexpr unsigned long kMaxIndex = 1000000000ul; // fib and random
-
-bool fits_word(mpz_srcptr a) {
-    return mpz_cmpabs_ui(a, kWord) <= 0;
-}
 
 // The lowest 32-bit word of |a|.
 unsigned long low_word(mpz_srcptr a) {
@@ -29,7 +22,7 @@ bool in_index_range(mpz_srcptr a) {
 
 // The b-th root truncated toward zero; orders beyond a word act as W, whose
 // root of any integer is 0 or +-1 as it should.
-void root(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+void root_truncated(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     if (mpz_sgn(b) <= 0) return eval_error(r, "cannot take non-positive root orders");
     if (mpz_sgn(a) < 0 && mpz_even_p(b))
         return eval_error(r, "cannot take even root orders of negative numbers");
@@ -51,7 +44,7 @@ void logarithm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
 }
 
 // F(a) = 2^(2^n) + 1 with n = |a|; 2^n must fit a word.
-void fermat(mpz_ptr r, mpz_srcptr a) {
+void fermat_number(mpz_ptr r, mpz_srcptr a) {
     const char* too_large = "too large Mersenne number index";
     if (mpz_cmp_ui(a, kWord) > 0) return eval_error(r, too_large);
     const unsigned long n = low_word(a);
@@ -62,7 +55,7 @@ void fermat(mpz_ptr r, mpz_srcptr a) {
 }
 
 // M(a) = 2^n - 1 with n = |a|.
-void mersenne(mpz_ptr r, mpz_srcptr a) {
+void mersenne_number(mpz_ptr r, mpz_srcptr a) {
     if (mpz_cmp_ui(a, kWord) > 0) return eval_error(r, "too large Mersenne number index");
     mpz_set_ui(r, 0);
     mpz_setbit(r, low_word(a));
@@ -71,7 +64,7 @@ void mersenne(mpz_ptr r, mpz_srcptr a) {
 
 // |a|!: |a| must fit a word, and the result the size bound, which it does
 // for |a| up to 166057045.
-void factorial(mpz_ptr r, mpz_srcptr a) {
+void factorial_bounded(mpz_ptr r, mpz_srcptr a) {
     const char* too_large = "result of `!' operator too large";
     if (!fits_word(a)) return eval_error(r, too_large);
     const unsigned long n = mpz_get_ui(a);
@@ -83,7 +76,7 @@ void factorial(mpz_ptr r, mpz_srcptr a) {
 // value as multiplying prime after prime, in far less time. |a| must fit a
 // word and the result the size bound, which it surely does for |a| up to
 // 2977044471.
-void primorial(mpz_ptr r, mpz_srcptr a) {
+void primorial_bounded(mpz_ptr r, mpz_srcptr a) {
     const char* too_large = "result of `#' operator too large";
     if (!fits_word(a)) return eval_error(r, too_large);
     const unsigned long n = mpz_get_ui(a);
@@ -94,7 +87,7 @@ void primorial(mpz_ptr r, mpz_srcptr a) {
 // lcm(a, b) = |a| / gcd(a, b) * |b|. It is at most |a * b|; only when that
 // product would not fit the size bound is the gcd needed to decide, and then
 // it is used for the result as well.
-void lcm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+void lcm_bounded(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     const double product = log2_abs(a) + log2_abs(b);
     if (fits(product)) {
         mpz_lcm(r, a, b);
@@ -110,75 +103,90 @@ void lcm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
 
 } // namespace
 
-void apply_function(int32_t op, mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
-    switch (op) {
-    case OP_AND:
-        mpz_and(r, a, b);
-        break;
-    case OP_IOR:
-        mpz_ior(r, a, b);
-        break;
-    case OP_XOR:
-        mpz_xor(r, a, b);
-        break;
-    case OP_POPC:
-        // GMP counts the infinitely many one bits of a negative number as
-        // the largest count; the expression value for them is -1.
-        mpz_set_si(r, mpz_sgn(a) < 0 ? -1 : static_cast<long>(mpz_popcount(a)));
-        break;
-    case OP_HAMDIST:
-        if ((mpz_sgn(a) < 0) != (mpz_sgn(b) < 0)) {
-            mpz_set_si(r, -1);
-        } else {
-            mpz_set_ui(r, mpz_hamdist(a, b));
-        }
-        break;
-    case OP_GCD:
-        mpz_gcd(r, a, b);
-        break;
-    case OP_LCM:
-        lcm(r, a, b);
-        break;
-    case OP_SQRT:
-        if (mpz_sgn(a) < 0) return eval_error(r, "cannot take square root of negative numbers");
-        mpz_sqrt(r, a);
-        break;
-    case OP_ROOT:
-        root(r, a, b);
-        break;
-    case OP_FACTORIAL:
-        factorial(r, a);
-        break;
-    case OP_LOG:
-        logarithm(r, a, b);
-        break;
-    case OP_LOG2:
-        if (mpz_sgn(a) <= 0) return eval_error(r, "logarithm of non-positive number");
-        mpz_set_ui(r, mpz_sizeinbase(a, 2) - 1);
-        break;
-    case OP_FERMAT:
-        fermat(r, a);
-        break;
-    case OP_MERSENNE:
-        mersenne(r, a);
-        break;
-    case OP_FIB:
-        if (!in_index_range(a)) return eval_error(r, "Fibonacci index out of range");
-        mpz_fib_ui(r, mpz_get_ui(a));
-        break;
-    case OP_RANDOM:
-        if (!in_index_range(a)) return eval_error(r, "random number size out of range");
-        mpz_urandomb(r, rstate, mpz_get_ui(a));
-        break;
-    case OP_NEXTPRIME:
-        mpz_nextprime(r, a);
-        break;
-    case OP_PRIMORIAL:
-        primorial(r, a);
-        break;
-    default:
-        std::abort();
+namespace apply {
+
+void and_(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    mpz_and(r, a, b);
+}
+
+void ior(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    mpz_ior(r, a, b);
+}
+
+void xor_(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    mpz_xor(r, a, b);
+}
+
+// GMP counts the infinitely many one bits of a negative number as the
+// largest count; the expression value for them is -1.
+void popc(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    mpz_set_si(r, mpz_sgn(a) < 0 ? -1 : static_cast<long>(mpz_popcount(a)));
+}
+
+void hamdist(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    if ((mpz_sgn(a) < 0) != (mpz_sgn(b) < 0)) {
+        mpz_set_si(r, -1);
+    } else {
+        mpz_set_ui(r, mpz_hamdist(a, b));
     }
 }
+
+void gcd(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    mpz_gcd(r, a, b);
+}
+
+void lcm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    lcm_bounded(r, a, b);
+}
+
+void sqrt(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    if (mpz_sgn(a) < 0) return eval_error(r, "cannot take square root of negative numbers");
+    mpz_sqrt(r, a);
+}
+
+void root(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    root_truncated(r, a, b);
+}
+
+void factorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    factorial_bounded(r, a);
+}
+
+void log(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    logarithm(r, a, b);
+}
+
+void log2(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    if (mpz_sgn(a) <= 0) return eval_error(r, "logarithm of non-positive number");
+    mpz_set_ui(r, mpz_sizeinbase(a, 2) - 1);
+}
+
+void fermat(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    fermat_number(r, a);
+}
+
+void mersenne(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    mersenne_number(r, a);
+}
+
+void fib(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    if (!in_index_range(a)) return eval_error(r, "Fibonacci index out of range");
+    mpz_fib_ui(r, mpz_get_ui(a));
+}
+
+void random(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    if (!in_index_range(a)) return eval_error(r, "random number size out of range");
+    mpz_urandomb(r, rstate, mpz_get_ui(a));
+}
+
+void nextprime(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    mpz_nextprime(r, a);
+}
+
+void primorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    primorial_bounded(r, a);
+}
+
+} // namespace apply
 
 } // namespace qel::expr
