@@ -267,10 +267,11 @@ extern const function_entry fns[26];
  * estimate made from its literals and operations alone (whatever random
  * draws). The expression is refused, not evaluated, unless
  *   - every value computed on the way, the result included, surely has at
- *     most ulMaxDigits decimal digits (the estimate works on bit lengths,
- *     ulMaxDigits * log2(10) + 1 bits: exact for literals, products and
- *     powers; a sum counts one bit more than its larger term, a primorial
- *     n# n / ln 2 bits, so a value close to the limit may be refused);
+ *     most floor(ulMaxDigits * log2(10)) bits, and so at most ulMaxDigits
+ *     decimal digits (the estimate is exact, up to rounding, for literals,
+ *     products and powers; a sum counts one bit more than its larger term,
+ *     a primorial n# n / ln 2 bits; so a value close to the limit, such as
+ *     9 for a limit of 1 digit, may be refused);
  *   - nextprime gets no operand above 2000 bits, whatever the limit;
  *   - the work of all operations together, counted as the bits of each
  *     operation's largest operand or result (a modular power: its

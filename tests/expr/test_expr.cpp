@@ -739,6 +739,52 @@ TEST(ExprLimits, NestingDepth) {
 // Trees are released after evaluation and after syntax errors, and the
 // random state before it is set up again: many calls hold no more memory
 // than a few. (The sanitizer build also runs LeakSanitizer here.)
+// The digit-limited entry: the work is bounded before anything is
+// evaluated; within the limit the results are those of iEvalExprMPZ.
+TEST(ExprEntry, DigitLimitRefusesBeforeEvaluating) {
+    const char kBeyond[] = "expression beyond the digit limit";
+    const std::string e99 = "1" + std::string(99, '0');
+    const std::string prime = "1" + std::string(97, '0') + "267"; // nextprime(10^100)
+    const struct {
+        const char* text;
+        unsigned long digits;
+        Case expect;
+    } cases[] = {
+        {"10^99", 100, VALUE("", e99.c_str())},
+        {"10^100", 100, {"", 2, 1, "0", kBeyond}},
+        {"7", 1, VALUE("", "7")},
+        {"9", 1, {"", 2, 1, "0", kBeyond}}, // 4 bits, more than 3.32
+        {"2^10 +", 5, SYNTAX("")},
+        {"2^10 +", 0, SYNTAX("")},
+        {"sqrt(-4) + 2^3", 5, FAILS("", "9", kSqrt)},
+        {"(2^40)! + 5", 20, FAILS("", "6", kFact)},
+        {"12!! mod 7", 20, FAILS("", "1", kFact)},
+        {"2^(10^30) rem 1000003", 40, VALUE("", "529274")},
+        {"3^(2^31)", 1000000, {"", 2, 1, "0", kBeyond}},
+        {"(2^30)#", 1000000, {"", 2, 1, "0", kBeyond}},
+        {"nextprime(10^100000)", 1000000, {"", 2, 1, "0", kBeyond}},
+        {"nextprime(10^100)", 1000, VALUE("", prime.c_str())},
+        {"3^(2^31) + sqrt(-1)", 1000000, {"", 2, 1, "0", kBeyond}}, // before any evaluation
+        {"2^31 * 3", 0, VALUE("", "6442450944")},
+    };
+    mpz_t r;
+    mpz_init(r);
+    for (const auto& c : cases) {
+        error = kUnset;
+        mpz_set_si(r, -12345);
+        EXPECT_EQ(iEvalExprMPZMaxDigits(r, c.text, c.digits), c.expect.code) << c.text;
+        EXPECT_EQ(iGlobalError, c.expect.flag) << c.text;
+        EXPECT_EQ(decimal(r), c.expect.value) << c.text;
+        const char* message = error == kUnset ? nullptr : error;
+        if (c.expect.message == nullptr) {
+            EXPECT_EQ(message, nullptr) << c.text;
+        } else {
+            EXPECT_STREQ(message, c.expect.message) << c.text;
+        }
+    }
+    mpz_clear(r);
+}
+
 // Chains of any length: operators and arguments grouped from the left are
 // walked in a loop, not by recursion, so only real nesting is limited (the
 // sanitizer build runs this on its larger frames too).

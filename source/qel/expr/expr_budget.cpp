@@ -204,9 +204,9 @@ class Budget {
     double work_ = 0;
     bool ok_ = true;
 
-    // a value of log2 size hi has at most hi + 1 bits
+    // a value of log2 size at most hi has at most floor(hi) + 1 bits
     Range value(Range r) {
-        if (!(r.hi + 1 <= max_bits_)) ok_ = false;
+        if (!(std::floor(r.hi) + 1 <= max_bits_)) ok_ = false;
         return r;
     }
 

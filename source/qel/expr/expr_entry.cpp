@@ -5,6 +5,7 @@
 // evaluated. Every call seeds the random state anew from the clocks.
 #include "expr_internal.h"
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <numbers>
@@ -137,12 +138,11 @@ int iEvalExprMPZ(mpz_ptr result, const char* text) {
     return evaluate(result, text, 0);
 }
 
-// A value of at most d decimal digits is below 10^d, so it has at most
-// d log2(10) + 1 bits.
+// A value of at most floor(d log2(10)) bits is below 2^(d log2(10)) = 10^d,
+// so it has at most d decimal digits.
 int iEvalExprMPZMaxDigits(mpz_ptr result, const char* text, unsigned long ulMaxDigits) {
+    const double log2_10 = std::numbers::log2e / std::numbers::log10e;
     const double max_bits =
-        ulMaxDigits == 0
-            ? 0
-            : static_cast<double>(ulMaxDigits) * std::numbers::log2e / std::numbers::log10e + 1;
+        ulMaxDigits == 0 ? 0 : std::floor(static_cast<double>(ulMaxDigits) * log2_10);
     return evaluate(result, text, max_bits);
 }
