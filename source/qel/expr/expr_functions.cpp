@@ -20,9 +20,13 @@ bool in_index_range(mpz_srcptr a) {
     return mpz_cmp_ui(a, 1) >= 0 && mpz_cmp_ui(a, kMaxIndex) <= 0;
 }
 
+} // namespace
+
+namespace apply {
+
 // The b-th root truncated toward zero; orders beyond a word act as W, whose
 // root of any integer is 0 or +-1 as it should.
-void root_truncated(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+void root(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     if (mpz_sgn(b) <= 0) return eval_error(r, "cannot take non-positive root orders");
     if (mpz_sgn(a) < 0 && mpz_even_p(b))
         return eval_error(r, "cannot take even root orders of negative numbers");
@@ -34,7 +38,7 @@ void root_truncated(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
 // (GMP's count may exceed the true one by one). Bases -255 .. -2 act as
 // their magnitude; the digit count is defined for bases 2 to 255 only, so
 // bases whose magnitude's low word is outside that range are refused.
-void logarithm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+void log(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     if (mpz_sgn(a) <= 0) return eval_error(r, "logarithm of non-positive number");
     if (mpz_cmp_ui(b, 256) >= 0) return eval_error(r, "logarithm base too large");
     const unsigned long k = low_word(b);
@@ -44,7 +48,7 @@ void logarithm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
 }
 
 // F(a) = 2^(2^n) + 1 with n = |a|; 2^n must fit a word.
-void fermat_number(mpz_ptr r, mpz_srcptr a) {
+void fermat(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     const char* too_large = "too large Mersenne number index";
     if (mpz_cmp_ui(a, kWord) > 0) return eval_error(r, too_large);
     const unsigned long n = low_word(a);
@@ -55,7 +59,7 @@ void fermat_number(mpz_ptr r, mpz_srcptr a) {
 }
 
 // M(a) = 2^n - 1 with n = |a|.
-void mersenne_number(mpz_ptr r, mpz_srcptr a) {
+void mersenne(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     if (mpz_cmp_ui(a, kWord) > 0) return eval_error(r, "too large Mersenne number index");
     mpz_set_ui(r, 0);
     mpz_setbit(r, low_word(a));
@@ -64,7 +68,7 @@ void mersenne_number(mpz_ptr r, mpz_srcptr a) {
 
 // |a|!: |a| must fit a word, and the result the size bound, which it does
 // for |a| up to 166057045.
-void factorial_bounded(mpz_ptr r, mpz_srcptr a) {
+void factorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     const char* too_large = "result of `!' operator too large";
     if (!fits_word(a)) return eval_error(r, too_large);
     const unsigned long n = mpz_get_ui(a);
@@ -76,7 +80,7 @@ void factorial_bounded(mpz_ptr r, mpz_srcptr a) {
 // value as multiplying prime after prime, in far less time. |a| must fit a
 // word and the result the size bound, which it surely does for |a| up to
 // 2977044471.
-void primorial_bounded(mpz_ptr r, mpz_srcptr a) {
+void primorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     const char* too_large = "result of `#' operator too large";
     if (!fits_word(a)) return eval_error(r, too_large);
     const unsigned long n = mpz_get_ui(a);
@@ -87,7 +91,7 @@ void primorial_bounded(mpz_ptr r, mpz_srcptr a) {
 // lcm(a, b) = |a| / gcd(a, b) * |b|. It is at most |a * b|; only when that
 // product would not fit the size bound is the gcd needed to decide, and then
 // it is used for the result as well.
-void lcm_bounded(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+void lcm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     const double product = log2_abs(a) + log2_abs(b);
     if (fits(product)) {
         mpz_lcm(r, a, b);
@@ -100,10 +104,6 @@ void lcm_bounded(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     mpz_mul(r, g, b);
     mpz_abs(r, r);
 }
-
-} // namespace
-
-namespace apply {
 
 void and_(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     mpz_and(r, a, b);
@@ -135,38 +135,14 @@ void gcd(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     mpz_gcd(r, a, b);
 }
 
-void lcm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
-    lcm_bounded(r, a, b);
-}
-
 void sqrt(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     if (mpz_sgn(a) < 0) return eval_error(r, "cannot take square root of negative numbers");
     mpz_sqrt(r, a);
 }
 
-void root(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
-    root_truncated(r, a, b);
-}
-
-void factorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
-    factorial_bounded(r, a);
-}
-
-void log(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
-    logarithm(r, a, b);
-}
-
 void log2(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     if (mpz_sgn(a) <= 0) return eval_error(r, "logarithm of non-positive number");
     mpz_set_ui(r, mpz_sizeinbase(a, 2) - 1);
-}
-
-void fermat(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
-    fermat_number(r, a);
-}
-
-void mersenne(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
-    mersenne_number(r, a);
 }
 
 void fib(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
@@ -181,10 +157,6 @@ void random(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
 
 void nextprime(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     mpz_nextprime(r, a);
-}
-
-void primorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
-    primorial_bounded(r, a);
 }
 
 } // namespace apply
