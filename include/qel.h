@@ -236,7 +236,11 @@ int iIsPrime64(uint64_t n, uint32_t m);
  * was evaluated, 1 on a syntax error or left-over text (result 0). An
  * evaluation error (e.g. sqrt(-1)) still returns 0: iGlobalError is then 1,
  * error holds the last message, and each failed operation counted as 1.
- * Nesting deeper than 10000 levels is a syntax error. Not reentrant. */
+ * Nesting deeper than 10000 levels is a syntax error: parentheses, calls,
+ * powers, signs, postfix operators and right operands each nest, and each
+ * mod of a chain is a level; a chain grouped from the left (1+1+...+1,
+ * 2*3/4*5, gcd(a, b, c, ...)) is one level whatever its length. Not
+ * reentrant. */
 int iEvalExprMPZ(mpz_ptr result, const char* text);
 
 /* 1 after a syntax or evaluation error of the last call, else 0. */

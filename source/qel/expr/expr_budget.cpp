@@ -134,31 +134,41 @@ Range counts(Range, Range) {
     return {-kInf, 33};
 }
 
-// n! for n = |a|: at least 1; a word error or a refusal yields 1.
-Range factorial(Range a, Range) {
+} // namespace size
+
+namespace {
+
+// n! or n# for n = |a|, from the guard's own estimate of its size: at
+// least 1; a word error or a refusal yields 1. lower(n) is a lower bound
+// of the size for the least n.
+Range word_indexed(Range a, double (*estimate)(unsigned long), double (*lower)(double n)) {
     if (a.lo > 32) return kOne;
     const double n_lo = least_integer(a.lo);
-    if (n_lo > kWordValue || !fits(log2_factorial(static_cast<unsigned long>(n_lo)))) return kOne;
+    if (n_lo > kWordValue || !fits(estimate(static_cast<unsigned long>(n_lo)))) return kOne;
     const double n_max = greatest_integer(a.hi);
-    const double hi = log2_factorial(static_cast<unsigned long>(std::min(n_max, kWordValue)));
+    const double hi = estimate(static_cast<unsigned long>(std::min(n_max, kWordValue)));
     if (n_max > kWordValue || !fits(hi)) return {0, std::min(hi, kMaxBits + 1), true};
-    // the estimate exceeds log2 n! by less than 0.01
-    const double lo = log2_factorial(static_cast<unsigned long>(n_lo)) * (1 - 1e-12) - 0.01;
-    return {std::max(lo, 0.0), hi, true};
+    return {lower(n_lo), hi, true};
 }
 
-// n# for n = |a|. Below, theta(n) > n (1 - 1 / ln n) for n >= 41, and 2
-// divides n# for n >= 2.
+} // namespace
+
+namespace size {
+
+// The estimate exceeds log2 n! by less than 0.01.
+Range factorial(Range a, Range) {
+    return word_indexed(a, log2_factorial, [](double n) {
+        const double lo = log2_factorial(static_cast<unsigned long>(n)) * (1 - 1e-12) - 0.01;
+        return std::max(lo, 0.0);
+    });
+}
+
+// theta(n) > n (1 - 1 / ln n) for n >= 41, and 2 divides n# for n >= 2.
 Range primorial(Range a, Range) {
-    if (a.lo > 32) return kOne;
-    const double n_lo = least_integer(a.lo);
-    if (n_lo > kWordValue || !fits(log2_primorial(static_cast<unsigned long>(n_lo)))) return kOne;
-    const double n_max = greatest_integer(a.hi);
-    const double hi = log2_primorial(static_cast<unsigned long>(std::min(n_max, kWordValue)));
-    if (n_max > kWordValue || !fits(hi)) return {0, std::min(hi, kMaxBits + 1), true};
-    double lo = n_lo >= 2 ? 1 : 0;
-    if (n_lo >= 41) lo = n_lo * (1 - 1 / std::log(n_lo)) / std::numbers::ln2 * (1 - 1e-12);
-    return {lo, hi, true};
+    return word_indexed(a, log2_primorial, [](double n) {
+        if (n >= 41) return n * (1 - 1 / std::log(n)) / std::numbers::ln2 * (1 - 1e-12);
+        return n >= 2 ? 1.0 : 0.0;
+    });
 }
 
 // 2^(2^n) + 1 for n <= 31, else the index error.
