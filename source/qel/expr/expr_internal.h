@@ -252,7 +252,7 @@ double log2_primorial(unsigned long n); // upper bound
 // 9371#^435465030 are inside any budget, while values that the guard
 // allows but that are merely large (11!!, 2^4294967295, fib(10^9)) are
 // outside. iEvalExprMPZMaxDigits and the free-form record check use it
-// before evaluating outside text; the randomized tests and the fuzz target
+// before evaluating outside text, the randomized tests and the fuzz target
 // to leave out valid expressions that would be slow.
 constexpr double kWorkPerBit = 16;
 bool within_budget(const expr_node* n, double max_bits);

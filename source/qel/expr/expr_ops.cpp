@@ -4,7 +4,7 @@
 // (expr_eval.cpp) and the estimate (expr_budget.cpp) both read it, so a new
 // operation is described here once; the checks below refuse to compile a
 // table in which a code that the parser may build lacks its row, or a row
-// lacks its function or its size rule.
+// that computes a value lacks its function or its size rule.
 #include "expr_internal.h"
 
 #include <array>
@@ -15,39 +15,58 @@ namespace qel::expr {
 namespace {
 
 using S = Shape;
+using ApplyFn = void(mpz_ptr, mpz_srcptr, mpz_srcptr);
+using SizeFn = Range(Range, Range);
+
+// A row that computes its value: the function and the size rule are
+// references, so neither can be missing. A row of the wrong shape stops
+// the compilation (a throw in a constant expression).
+constexpr OpRow computed(int32_t op, const char* symbol, Shape shape, ApplyFn& apply, SizeFn& size,
+                         Cost cost = Cost::Size) {
+    if (shape != S::Unary && shape != S::Binary && shape != S::Remainder)
+        throw "a computed row is Unary, Binary or Remainder";
+    return {op, symbol, shape, &apply, &size, cost};
+}
+
+// A row that the walks treat by its shape alone: the literal and mod.
+constexpr OpRow special(int32_t op, const char* symbol, Shape shape) {
+    if (shape != S::Leaf && shape != S::Modulo) throw "a special row is Leaf or Modulo";
+    return {op, symbol, shape, nullptr, nullptr, Cost::Size};
+}
 
 constexpr std::array<OpRow, kOpCodes> make_table() {
     std::array<OpRow, kOpCodes> t{};
     const OpRow rows[] = {
-        {OP_NUMBER, "literal", S::Leaf, nullptr, nullptr, Cost::Size},
-        {OP_NEGATE, "-", S::Unary, apply::negate, size::negate, Cost::Size},
-        {OP_COMPLEMENT, "~", S::Unary, apply::complement, size::complement, Cost::Size},
-        {OP_ADD, "+", S::Binary, apply::add, size::add, Cost::Size},
-        {OP_SUB, "-", S::Binary, apply::sub, size::spread, Cost::Size},
-        {OP_MUL, "*", S::Binary, apply::mul, size::mul, Cost::Size},
-        {OP_DIV, "/", S::Binary, apply::div, size::div, Cost::Size},
-        {OP_MOD, "mod", S::Modulo, nullptr, nullptr, Cost::Size},
-        {OP_REM, "rem", S::Remainder, apply::rem, size::below_right, Cost::Size},
-        {OP_INVMOD, "invmod", S::Binary, apply::invmod, size::below_right, Cost::Size},
-        {OP_POW, "^", S::Binary, apply::pow, size::pow, Cost::Size},
-        {OP_AND, "and", S::Binary, apply::and_, size::spread, Cost::Size},
-        {OP_IOR, "ior", S::Binary, apply::ior, size::spread, Cost::Size},
-        {OP_XOR, "xor", S::Binary, apply::xor_, size::spread, Cost::Size},
-        {OP_POPC, "popc", S::Unary, apply::popc, size::counts, Cost::Size},
-        {OP_HAMDIST, "hamdist", S::Binary, apply::hamdist, size::counts, Cost::Size},
-        {OP_GCD, "gcd", S::Binary, apply::gcd, size::gcd, Cost::Size},
-        {OP_LCM, "lcm", S::Binary, apply::lcm, size::lcm, Cost::Size},
-        {OP_SQRT, "sqrt", S::Unary, apply::sqrt, size::sqrt, Cost::Size},
-        {OP_ROOT, "root", S::Binary, apply::root, size::root, Cost::Size},
-        {OP_FACTORIAL, "!", S::Unary, apply::factorial, size::factorial, Cost::Size},
-        {OP_LOG, "log", S::Binary, apply::log, size::counts, Cost::Size},
-        {OP_LOG2, "log2", S::Unary, apply::log2, size::counts, Cost::Size},
-        {OP_FERMAT, "F", S::Unary, apply::fermat, size::fermat, Cost::Size},
-        {OP_MERSENNE, "M", S::Unary, apply::mersenne, size::mersenne, Cost::Size},
-        {OP_FIB, "fib", S::Unary, apply::fib, size::fib, Cost::Size},
-        {OP_RANDOM, "random", S::Unary, apply::random, size::random, Cost::Size},
-        {OP_NEXTPRIME, "nextprime", S::Unary, apply::nextprime, size::nextprime, Cost::Search},
-        {OP_PRIMORIAL, "#", S::Unary, apply::primorial, size::primorial, Cost::Size},
+        special(OP_NUMBER, "literal", S::Leaf),
+        computed(OP_NEGATE, "-", S::Unary, apply::negate, size::negate),
+        computed(OP_COMPLEMENT, "~", S::Unary, apply::complement, size::complement),
+        computed(OP_ADD, "+", S::Binary, apply::add, size::add),
+        computed(OP_SUB, "-", S::Binary, apply::sub, size::spread),
+        computed(OP_MUL, "*", S::Binary, apply::mul, size::mul),
+        computed(OP_DIV, "/", S::Binary, apply::div, size::div),
+        special(OP_MOD, "mod", S::Modulo),
+        computed(OP_REM, "rem", S::Remainder, apply::rem, size::below_right),
+        computed(OP_INVMOD, "invmod", S::Binary, apply::invmod, size::below_right),
+        computed(OP_POW, "^", S::Binary, apply::pow, size::pow),
+        computed(OP_AND, "and", S::Binary, apply::and_, size::spread),
+        computed(OP_IOR, "ior", S::Binary, apply::ior, size::spread),
+        computed(OP_XOR, "xor", S::Binary, apply::xor_, size::spread),
+        computed(OP_POPC, "popc", S::Unary, apply::popc, size::counts),
+        computed(OP_HAMDIST, "hamdist", S::Binary, apply::hamdist, size::counts),
+        computed(OP_GCD, "gcd", S::Binary, apply::gcd, size::gcd),
+        computed(OP_LCM, "lcm", S::Binary, apply::lcm, size::lcm),
+        computed(OP_SQRT, "sqrt", S::Unary, apply::sqrt, size::sqrt),
+        computed(OP_ROOT, "root", S::Binary, apply::root, size::root),
+        computed(OP_FACTORIAL, "!", S::Unary, apply::factorial, size::factorial),
+        computed(OP_LOG, "log", S::Binary, apply::log, size::counts),
+        computed(OP_LOG2, "log2", S::Unary, apply::log2, size::counts),
+        computed(OP_FERMAT, "F", S::Unary, apply::fermat, size::fermat),
+        computed(OP_MERSENNE, "M", S::Unary, apply::mersenne, size::mersenne),
+        computed(OP_FIB, "fib", S::Unary, apply::fib, size::fib),
+        computed(OP_RANDOM, "random", S::Unary, apply::random, size::random),
+        computed(OP_NEXTPRIME, "nextprime", S::Unary, apply::nextprime, size::nextprime,
+                 Cost::Search),
+        computed(OP_PRIMORIAL, "#", S::Unary, apply::primorial, size::primorial),
     };
     for (const OpRow& row : rows) t[static_cast<std::size_t>(row.op)] = row;
     return t;
@@ -67,10 +86,7 @@ constexpr bool table_is_complete() {
             if (row.shape != S::None) return false;
             continue;
         }
-        if (row.shape == S::None || row.op != op || row.symbol == nullptr) return false;
-        const bool computed =
-            row.shape == S::Unary || row.shape == S::Binary || row.shape == S::Remainder;
-        if (computed && (row.apply == nullptr || row.size == nullptr)) return false;
+        if (row.shape == S::None || row.op != op) return false;
     }
     return true;
 }
