@@ -1,10 +1,13 @@
 // Expression evaluation against GMP's own primitives doing the same
 // arithmetic: the difference is the cost of copying and trimming the text,
 // seeding the random state, parsing, building and releasing the tree and
-// walking it.
+// walking it. The limited entry adds the work estimate; refusing a text
+// whose evaluation would take minutes costs the estimate alone.
 #include "qel.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -122,6 +125,72 @@ void BM_Gmp_HugeExponentMod(benchmark::State& state) {
     mpz_clears(r, b, e, m, nullptr);
 }
 BENCHMARK(BM_Gmp_HugeExponentMod)->Unit(benchmark::kMicrosecond);
+
+// The same records through the digit-limited entry, as the record readers
+// evaluate them: the difference is the cost of the work estimate.
+void BM_Expr_RecordMaxDigits(benchmark::State& state) {
+    const Record& rec = kRecords[state.range(0)];
+    mpz_t r;
+    mpz_init(r);
+    for (auto _ : state) {
+        iEvalExprMPZMaxDigits(r, rec.text, QEL_RECORD_MAX_DIGITS);
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    state.SetLabel(rec.text);
+    mpz_clear(r);
+}
+BENCHMARK(BM_Expr_RecordMaxDigits)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// Texts whose evaluation takes seconds to minutes and a gigabyte, refused
+// by the limited entry from the estimate alone.
+const char* const kUnbounded[] = {
+    "10^(10^9)",
+    "3^(2^31)",
+    "(2^30)#",
+    "nextprime(10^100000)",
+};
+
+void BM_Expr_RefuseUnbounded(benchmark::State& state) {
+    const char* text = kUnbounded[state.range(0)];
+    mpz_t r;
+    mpz_init(r);
+    for (auto _ : state) {
+        iEvalExprMPZMaxDigits(r, text, QEL_RECORD_MAX_DIGITS);
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    state.SetLabel(text);
+    mpz_clear(r);
+}
+BENCHMARK(BM_Expr_RefuseUnbounded)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// A flat chain 1+1+...+1 of n terms, walked in a loop, beside the same
+// additions by GMP.
+void BM_Expr_FlatSum(benchmark::State& state) {
+    std::string text = "1";
+    for (long i = 1; i < state.range(0); ++i) text += "+1";
+    mpz_t r;
+    mpz_init(r);
+    for (auto _ : state) {
+        iEvalExprMPZ(r, text.c_str());
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    mpz_clear(r);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Expr_FlatSum)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_Gmp_FlatSum(benchmark::State& state) {
+    mpz_t r;
+    mpz_init(r);
+    for (auto _ : state) {
+        mpz_set_ui(r, 1);
+        for (long i = 1; i < state.range(0); ++i) mpz_add_ui(r, r, 1);
+        benchmark::DoNotOptimize(r->_mp_d);
+    }
+    mpz_clear(r);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Gmp_FlatSum)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // The fixed cost of a call: a one-literal text.
 void BM_Expr_Literal(benchmark::State& state) {

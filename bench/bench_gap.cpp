@@ -1,7 +1,8 @@
 // Prime-gap records: reading the real record files with each reader
 // (records per second, from a file in the page cache, rewound for every
 // pass), validating the free-form records alone (mostly the expression
-// evaluation of their numbers) and splitting long records.
+// evaluation of their numbers), refusing free-form lines whose numbers
+// would take minutes, and splitting long records.
 #include "qel.h"
 
 #include <benchmark/benchmark.h>
@@ -124,6 +125,21 @@ BENCHMARK(BM_ValidateFree)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
+
+// Free-form lines whose numbers would take seconds to minutes to evaluate
+// (10^(10^9), 3^(2^31), (2^30)#, nextprime(10^100000)): refused from the
+// work estimate alone.
+void BM_ValidateUnbounded(benchmark::State& state) {
+    const char* const lines[] = {"2 10^(10^9)", "2 3^(2^31)", "2 (2^30)#",
+                                 "1000 nextprime(10^100000)"};
+    long valid = 0;
+    for (auto _ : state) {
+        for (const char* l : lines) valid += iRecordValidExt(l);
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+    state.counters["valid"] = static_cast<double>(valid);
+}
+BENCHMARK(BM_ValidateUnbounded)->Unit(benchmark::kMicrosecond);
 
 // Splitting a record of the given number length into continued lines.
 void BM_GapCont(benchmark::State& state) {

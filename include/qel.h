@@ -241,7 +241,11 @@ int iIsPrime64(uint64_t n, uint32_t m);
  * was evaluated, 1 on a syntax error or left-over text (result 0). An
  * evaluation error (e.g. sqrt(-1)) still returns 0: iGlobalError is then 1,
  * error holds the last message, and each failed operation counted as 1.
- * Nesting deeper than 10000 levels is a syntax error. Not reentrant. */
+ * Nesting deeper than 10000 levels is a syntax error: parentheses, calls,
+ * powers, signs, postfix operators and right operands each nest, and each
+ * mod of a chain is a level; a chain grouped from the left (1+1+...+1,
+ * 2*3/4*5, gcd(a, b, c, ...)) is one level whatever its length. Not
+ * reentrant. */
 int iEvalExprMPZ(mpz_ptr result, const char* text);
 
 /* 1 after a syntax or evaluation error of the last call, else 0. */
@@ -266,6 +270,37 @@ typedef struct function_entry {
     int32_t arity;
 } function_entry;
 extern const function_entry fns[26];
+
+/* Evaluates text as iEvalExprMPZ does, but only when its work is bounded:
+ * before evaluating, the parsed expression is checked against a size
+ * estimate made from its literals and operations alone (whatever random
+ * draws). The expression is refused, not evaluated, unless
+ *   - every value computed on the way, the result included, surely has at
+ *     most floor(ulMaxDigits * log2(10)) bits, and so at most ulMaxDigits
+ *     decimal digits (the estimate is exact, up to rounding, for literals,
+ *     products and powers; a sum counts one bit more than its larger term,
+ *     a primorial n# n / ln 2 bits; so a value close to the limit, such as
+ *     9 for a limit of 1 digit, may be refused);
+ *   - nextprime gets no operand above 2000 bits, whatever the limit;
+ *   - the work of all operations together, counted as the bits of each
+ *     operation's largest operand or result (a modular power: its
+ *     exponent's bits times its modulus's bits, at least 64; nextprime:
+ *     the cube of its operand's bits / 256), stays below 16 times
+ *     max(ulMaxDigits * log2(10), 2^20).
+ * Operations that the evaluator's own size bound surely refuses (12!!,
+ * (2^40)!) cost nothing and are allowed. Within the limit evaluation takes
+ * well under a second for a limit of a few million digits. Results:
+ *   0  evaluated, as iEvalExprMPZ (iGlobalError and error likewise);
+ *   1  syntax error or left-over text, as iEvalExprMPZ (result 0);
+ *   2  beyond the limit: not evaluated, result 0, iGlobalError 1 and error
+ *      "expression beyond the digit limit".
+ * ulMaxDigits 0 means no limit: the call is iEvalExprMPZ. Not reentrant. */
+int iEvalExprMPZMaxDigits(mpz_ptr result, const char* text, unsigned long ulMaxDigits);
+
+/* The digit limit with which iRecordValidExt and iGetGapRecExt evaluate a
+ * free-form record's number when it is written as an expression; the
+ * largest known record start has 412703 digits. */
+#define QEL_RECORD_MAX_DIGITS 3000000UL
 
 /* ======================================================================
  * Prime-gap records.
@@ -326,9 +361,12 @@ void vGapCont(char* szDest, char* szSource);
  *   1  free form: a gap that strtod reads (1 to 999999999.5, rounded to
  *      the nearest integer), then the number, written as an integer that
  *      mpz_set_str accepts in base 0 (a "+" before it allowed) or as an
- *      integer expression (iEvalExprMPZ). A syntax error rejects the line;
- *      an evaluation error is not seen (the value is then computed with 1
- *      for the failed operation). The number must have at least
+ *      integer expression, evaluated by iEvalExprMPZMaxDigits with the
+ *      limit QEL_RECORD_MAX_DIGITS (3 million digits, no nextprime above
+ *      2000 bits): a syntax error, or an expression beyond that limit,
+ *      rejects the line, which so takes well under a second whatever it
+ *      holds; an evaluation error is not seen (the value is then computed
+ *      with 1 for the failed operation). The number must have at least
  *      log10(e) sqrt(g) + log10(g)/2 + log10(0.122985) decimal digits by
  *      mpz_sizeinbase (exact or one too many).
  * In every shape the gap must be 1 or even. The line is not changed. */

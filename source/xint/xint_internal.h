@@ -16,9 +16,8 @@ namespace xint {
 
 constexpr int32_t RADIX = 1 << 30;
 constexpr int32_t MASK = RADIX - 1;
-constexpr int kDigits = 7;           // capacity of an XINT
-constexpr int kLongDigits = 15;      // capacity of a double-length work array
-constexpr int32_t kShortMax = 32767; // largest divisor of the short division
+constexpr int kDigits = 7;      // capacity of an XINT
+constexpr int kLongDigits = 15; // capacity of a double-length work array
 
 // Double-length work array: length word and 15 digits.
 using Wide = int32_t[16];

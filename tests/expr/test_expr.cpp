@@ -554,12 +554,23 @@ TEST(ExprSize, ValuesUpToTheBoundAreBuilt) {
 
 TEST(ExprFunctions, FactorialAndPrimorial) {
     const Case cases[] = {
-        VALUE("0!", "1"),      VALUE("1!", "1"),
-        VALUE("(-5)!", "120"), VALUE("10!", "3628800"),
-        VALUE("0#", "1"),      VALUE("1#", "1"),
-        VALUE("2#", "2"),      VALUE("3#", "6"),
-        VALUE("10#", "210"),   VALUE("(-10)#", "210"),
-        VALUE("11#", "2310"),  VALUE("5!#", "31610054640417607788145206291543662493274686990"),
+        VALUE("0!", "1"),
+        VALUE("1!", "1"),
+        VALUE("(-5)!", "120"),
+        VALUE("10!", "3628800"),
+        VALUE("0#", "1"),
+        VALUE("1#", "1"),
+        VALUE("2#", "2"),
+        VALUE("3#", "6"),
+        VALUE("10#", "210"),
+        VALUE("(-10)#", "210"),
+        VALUE("11#", "2310"),
+        VALUE("5!#", "31610054640417607788145206291543662493274686990"),
+        // a repeated postfix primorial: (3#)# = 6# = 2*3*5
+        VALUE("3##", "30"),
+        VALUE("2###", "2"),
+        VALUE("4##", "30"),
+        VALUE("3!##", "6469693230"),
     };
     for (const auto& c : cases) check(c);
 }
@@ -703,16 +714,17 @@ TEST(ExprLimits, NestingDepth) {
         {repeat("-(", 5000) + "1" + repeat(")", 5000), 0},
         {repeat("-(", 10000) + "1" + repeat(")", 10000), 0},
         {repeat("-(", 10000) + "-1" + repeat(")", 10000), 1},
-        {"1" + repeat("+1", 10000), 0},
-        {"1" + repeat("+1", 10001), 1},
-        {"1" + repeat("*1", 500000), 1},
         {"1" + repeat("!", 10000), 0},
         {"1" + repeat("!", 10001), 1},
-        {"gcd(1" + repeat(",1", 10000) + ")", 0},
-        {"gcd(1" + repeat(",1", 10001) + ")", 1},
-        // two operator levels per parenthesis
-        {repeat("(", 5000) + "1" + repeat("+1+1)", 5000), 0},
-        {repeat("(", 5001) + "1" + repeat("+1+1)", 5001), 1},
+        // a right operand nests: two levels per parenthesis
+        {repeat("(-", 5000) + "1" + repeat("-1)", 5000), 0},
+        {repeat("(-", 5001) + "1" + repeat("-1)", 5001), 1},
+        {"1" + repeat("+(1", 10000) + repeat(")", 10000), 0},
+        {"1" + repeat("+(1", 10001) + repeat(")", 10001), 1},
+        // each mod of a term is a level: its left operand is walked modulo
+        // the modulus, which comes first
+        {"1" + repeat("*1 mod 7", 4999), 0},
+        {"1" + repeat("*1 mod 7", 5001), 1},
     };
     mpz_t r;
     mpz_init(r);
@@ -727,6 +739,98 @@ TEST(ExprLimits, NestingDepth) {
 // Trees are released after evaluation and after syntax errors, and the
 // random state before it is set up again: many calls hold no more memory
 // than a few. (The sanitizer build also runs LeakSanitizer here.)
+// The digit-limited entry: the work is bounded before anything is
+// evaluated; within the limit the results are those of iEvalExprMPZ.
+TEST(ExprEntry, DigitLimitRefusesBeforeEvaluating) {
+    const char kBeyond[] = "expression beyond the digit limit";
+    const std::string e99 = "1" + std::string(99, '0');
+    const std::string prime = "1" + std::string(97, '0') + "267"; // nextprime(10^100)
+    const struct {
+        const char* text;
+        unsigned long digits;
+        Case expect;
+    } cases[] = {
+        {"10^99", 100, VALUE("", e99.c_str())},
+        {"10^100", 100, {"", 2, 1, "0", kBeyond}},
+        {"7", 1, VALUE("", "7")},
+        {"9", 1, {"", 2, 1, "0", kBeyond}}, // 4 bits, more than 3.32
+        {"2^10 +", 5, SYNTAX("")},
+        {"2^10 +", 0, SYNTAX("")},
+        {"sqrt(-4) + 2^3", 5, FAILS("", "9", kSqrt)},
+        {"(2^40)! + 5", 20, FAILS("", "6", kFact)},
+        {"12!! mod 7", 20, FAILS("", "1", kFact)},
+        {"2^(10^30) rem 1000003", 40, VALUE("", "529274")},
+        {"3^(2^31)", 1000000, {"", 2, 1, "0", kBeyond}},
+        {"(2^30)#", 1000000, {"", 2, 1, "0", kBeyond}},
+        {"nextprime(10^100000)", 1000000, {"", 2, 1, "0", kBeyond}},
+        {"nextprime(10^100)", 1000, VALUE("", prime.c_str())},
+        {"3^(2^31) + sqrt(-1)", 1000000, {"", 2, 1, "0", kBeyond}}, // before any evaluation
+        {"2^31 * 3", 0, VALUE("", "6442450944")},
+    };
+    mpz_t r;
+    mpz_init(r);
+    for (const auto& c : cases) {
+        error = kUnset;
+        mpz_set_si(r, -12345);
+        EXPECT_EQ(iEvalExprMPZMaxDigits(r, c.text, c.digits), c.expect.code) << c.text;
+        EXPECT_EQ(iGlobalError, c.expect.flag) << c.text;
+        EXPECT_EQ(decimal(r), c.expect.value) << c.text;
+        const char* message = error == kUnset ? nullptr : error;
+        if (c.expect.message == nullptr) {
+            EXPECT_EQ(message, nullptr) << c.text;
+        } else {
+            EXPECT_STREQ(message, c.expect.message) << c.text;
+        }
+    }
+    mpz_clear(r);
+}
+
+// Chains of any length: operators and arguments grouped from the left are
+// walked in a loop, not by recursion, so only real nesting is limited (the
+// sanitizer build runs this on its larger frames too).
+TEST(ExprLimits, FlatChainsOfAnyLength) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const struct {
+        std::string text;
+        const char* value;
+    } cases[] = {
+        {"1" + repeat("+1", 10001), "10002"},
+        {"1" + repeat("+1", 199999), "200000"},
+        {"1" + repeat("*1", 10001), "1"},
+        {"1" + repeat("*1", 200000), "1"},
+        {"gcd(6" + repeat(",6", 10001) + ")", "6"},
+        {"gcd(6" + repeat(",6", 199999) + ")", "6"},
+        {"0" + repeat("-1", 200000), "-200000"},
+        {"plus(1" + repeat(",1", 199999) + ")", "200000"},
+        {"lcm(2" + repeat(",3,2", 100000) + ")", "6"},
+        {"xor(1" + repeat(",1", 200000) + ")", "1"},
+        {"1" + repeat(" plus 1 minus 1", 100000), "1"},
+        {"1" + repeat("*6/3 div 2", 100000), "1"},
+        {"1" + repeat("*3 rem 7", 100000), "4"}, // 3^100000 mod 7
+        {"(" + repeat("3+", 199999) + "3) mod 7", "2"},
+        {"(" + repeat("2*", 199999) + "2) mod 1000003", "860770"},
+        {repeat("(", 9000) + "1" + repeat("+1)", 9000) + repeat("+1", 100000), "109001"},
+        {"sqrt(" + repeat("1+", 200000) + "1)", "447"},
+        // a chain inside real nesting, and nesting inside a chain
+        {repeat("-(", 9999) + "1" + repeat("+1", 100000) + repeat(")", 9999), "-100001"},
+        {"1" + repeat("+(-(-1))", 100000), "100001"},
+    };
+    mpz_t r, ref;
+    mpz_inits(r, ref, nullptr);
+    for (const auto& c : cases) {
+        EXPECT_EQ(iEvalExprMPZ(r, c.text.c_str()), 0)
+            << c.text.substr(0, 40) << "... (" << c.text.size() << " bytes)";
+        EXPECT_EQ(iGlobalError, 0) << c.text.substr(0, 40);
+        mpz_set_str(ref, c.value, 10);
+        EXPECT_EQ(mpz_cmp(r, ref), 0) << c.text.substr(0, 40) << " gives " << decimal(r);
+    }
+    mpz_clears(r, ref, nullptr);
+}
+
 TEST(ExprEntry, CallsLoseNoMemory) {
     const char* const texts[] = {
         "1111111111111111111 * 9371# / 435465030 - 71956",

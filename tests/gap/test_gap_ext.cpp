@@ -135,6 +135,45 @@ TEST(GapRecordValidExt, FreeFormNumber) {
 // GMP's digit count d (exact or one too many): a number of ceil(T) digits
 // passes, one of ceil(T) - 2 digits fails whatever GMP counts, and for
 // ceil(T) - 1 digits the answer is that of T <= d with GMP's count.
+// A free-form number written as an expression is evaluated only when its
+// work is bounded (3 million digits, nextprime up to 2000 bits): one short
+// line must not stall a reader for seconds or minutes. Each refusal costs
+// a size estimate, no evaluation; a suite that hangs here is the fault.
+TEST(GapRecordValidExt, UnboundedWorkIsRefused) {
+    std::string many_searches = "1000 0";
+    for (int i = 0; i < 20; ++i) many_searches += " + nextprime(2^1999)";
+    const std::vector<ShapeCase> refused = {
+        {"2 10^(10^9)", 0, "a billion digits"},
+        {"2 3^(2^31)", 0, "a power beyond the limit"},
+        {"2 (2^30)#", 0, "a primorial beyond the limit"},
+        {"1000 nextprime(10^100000)", 0, "a search from a 100001-digit number"},
+        {"1000 nextprime(2^3000)", 0, "a search above 2000 bits"},
+        {many_searches, 0, "the searches' work together"},
+        {"2 fib(10^9)", 0, "a Fibonacci number beyond the limit"},
+        {"2 10^3000001", 0, "one digit beyond the limit"},
+        {"2 (10^1600000)^2", 0, "a product beyond the limit"},
+        {"2 random(10^9)", 0, "a random number beyond the limit"},
+    };
+    expect_shapes(refused);
+    expect_shapes({
+        {"2 10^2999999", 1, "3 million digits"},
+        {"2 nextprime(2^1999)", 1, "one search of 2000 bits"},
+        {"2 12!!", 1, "refused by the evaluator's own bound, judged on the value 1"},
+        {"1000 2^(10^30) rem 1000003 + 10^20", 1, "a modular power"},
+    });
+    // The reader hands each such line back as no record and goes on.
+    std::string text;
+    for (const auto& c : refused) text += c.line + "\n";
+    text += "2 3\n";
+    Stream s(text);
+    Dest d(2000);
+    for (const auto& c : refused) {
+        EXPECT_EQ(iGetGapRecExt(d.data(), s.get(), d.capacity()), 0) << c.why;
+        EXPECT_EQ(d.str(), c.line);
+    }
+    EXPECT_EQ(iGetGapRecExt(d.data(), s.get(), d.capacity()), 1);
+}
+
 TEST(GapRecordValidExt, SizeCheckAtItsThreshold) {
     const double log10e = 0.43429448190325182765;
     int checked = 0;

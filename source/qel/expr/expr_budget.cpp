@@ -1,4 +1,6 @@
-// Bounds of the sizes that evaluating a tree produces, for within_budget.
+// Bounds of the sizes that evaluating a tree produces, and of the work it
+// takes, for within_budget: the size rules of the operation table
+// (expr_ops.cpp) and the walk that applies them.
 // Sizes are log2 of magnitudes, as the size guard measures them; every node
 // gets a range [lo, hi] that holds its value, whatever the draws of random
 // and the failures inside it (a failed operation yields 1, of size 0). The
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace qel::expr {
 
@@ -29,13 +32,6 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kWordValue = 4294967295.0;
 constexpr double kMaxNextprimeBits = 2000;
-
-// lo <= log2|v| <= hi; lo is -infinity when v may be 0. positive: v > 0
-// for sure.
-struct Range {
-    double lo, hi;
-    bool positive = false;
-};
 
 constexpr Range kOne = {0, 0, true};
 
@@ -50,181 +46,272 @@ double greatest_integer(double hi) {
     return hi == -kInf ? 0 : std::floor(std::exp2(hi) * (1 + 1e-9));
 }
 
+// An operation under the size guard: refused for sure when even its lower
+// bound is beyond the guard's bound (by a bit, for the guard's rounding),
+// computed for sure when its upper bound is below it.
+Range guarded(Range r) {
+    if (r.lo >= kMaxBits + 1) return kOne;
+    if (r.hi <= kMaxBits - 1) return r;
+    return {std::min(r.lo, 0.0), std::min(r.hi, kMaxBits + 1), r.positive};
+}
+
+double larger(Range a, Range b) {
+    return std::max({a.hi, b.hi, 0.0});
+}
+
+} // namespace
+
+// The size rules, one per operation (see the table). The upper bound follows
+// from the operands' upper bounds; the lower bound is kept where the size
+// guard needs it.
+namespace size {
+
+Range negate(Range a, Range) {
+    return {a.lo, a.hi};
+}
+
+Range complement(Range a, Range) {
+    return {a.lo >= 1 ? a.lo - 1 : -kInf, std::max(a.hi, 0.0) + 1};
+}
+
+// A sum of positive values is at least each of them.
+Range add(Range a, Range b) {
+    if (a.positive && b.positive) return {std::max(a.lo, b.lo), larger(a, b) + 1, true};
+    return {-kInf, larger(a, b) + 1};
+}
+
+Range spread(Range a, Range b) {
+    return {-kInf, larger(a, b) + 1};
+}
+
+Range div(Range a, Range) {
+    return {-kInf, std::max(a.hi, 0.0) + 1};
+}
+
+Range below_right(Range, Range b) {
+    return {-kInf, std::max(b.hi, 0.0)};
+}
+
+Range mul(Range a, Range b) {
+    return guarded({a.lo + b.lo, std::max(a.hi + b.hi, 0.0), a.positive && b.positive});
+}
+
+// a^b is positive when a and b are. It fails, giving 1, only when b > W,
+// when the shift t * b is over W (so that the result would be above 2^W)
+// or when the guard refuses it.
+Range pow(Range a, Range b) {
+    // |b| > W: 0, 1, -1 or the power error, whatever a is
+    if (b.lo > 32) return {-kInf, 0};
+    if (a.hi <= 0) return {a.positive ? 0 : -kInf, 0, a.positive}; // |a| <= 1
+    // |a| > 1 and b > 0: at least |b| * log2|a|; b < 0 gives 0
+    if (a.lo > 0 && a.lo * least_integer(b.lo) >= kMaxBits + 1)
+        return {b.positive ? 0 : -kInf, 0, b.positive};
+    const double e_max = greatest_integer(b.hi);
+    const double hi = std::max(a.hi * std::min(e_max, kWordValue), 0.0);
+    const bool positive = a.positive && b.positive;
+    double lo = positive ? 0 : -kInf;
+    if (positive && e_max <= kWordValue && hi < kWordValue) lo = a.lo * least_integer(b.lo);
+    return {lo, std::min(hi, kMaxBits + 1), positive};
+}
+
+Range gcd(Range a, Range b) {
+    return {-kInf, larger(a, b)};
+}
+
+Range lcm(Range a, Range b) {
+    return guarded({-kInf, std::max(a.hi + b.hi, 0.0)});
+}
+
+Range sqrt(Range a, Range) {
+    return {-kInf, std::max(a.hi / 2, 0.0)};
+}
+
+Range root(Range a, Range) {
+    return {-kInf, std::max(a.hi, 0.0)};
+}
+
+Range counts(Range, Range) {
+    return {-kInf, 33};
+}
+
+} // namespace size
+
+namespace {
+
+// n! or n# for n = |a|, from the guard's own estimate of its size: at
+// least 1; a word error or a refusal yields 1. lower(n) is a lower bound
+// of the size for the least n.
+Range word_indexed(Range a, double (*estimate)(unsigned long), double (*lower)(double n)) {
+    if (a.lo > 32) return kOne;
+    const double n_lo = least_integer(a.lo);
+    if (n_lo > kWordValue || !fits(estimate(static_cast<unsigned long>(n_lo)))) return kOne;
+    const double n_max = greatest_integer(a.hi);
+    const double hi = estimate(static_cast<unsigned long>(std::min(n_max, kWordValue)));
+    if (n_max > kWordValue || !fits(hi)) return {0, std::min(hi, kMaxBits + 1), true};
+    return {lower(n_lo), hi, true};
+}
+
+} // namespace
+
+namespace size {
+
+// The estimate exceeds log2 n! by less than 0.01.
+Range factorial(Range a, Range) {
+    return word_indexed(a, log2_factorial, [](double n) {
+        const double lo = log2_factorial(static_cast<unsigned long>(n)) * (1 - 1e-12) - 0.01;
+        return std::max(lo, 0.0);
+    });
+}
+
+// theta(n) > n (1 - 1 / ln n) for n >= 41, and 2 divides n# for n >= 2.
+Range primorial(Range a, Range) {
+    return word_indexed(a, log2_primorial, [](double n) {
+        if (n >= 41) return n * (1 - 1 / std::log(n)) / std::numbers::ln2 * (1 - 1e-12);
+        return n >= 2 ? 1.0 : 0.0;
+    });
+}
+
+// 2^(2^n) + 1 for n <= 31, else the index error.
+Range fermat(Range a, Range) {
+    return {0, std::exp2(std::min(greatest_integer(a.hi), 31.0)) + 1, true};
+}
+
+Range mersenne(Range a, Range) {
+    return {-kInf, a.hi > 32 ? kWordValue : std::min(greatest_integer(a.hi), kWordValue)};
+}
+
+// fib(n) < 2^(0.7 n).
+Range fib(Range a, Range) {
+    return {0, 0.7 * std::min(greatest_integer(a.hi), 1e9) + 1, true};
+}
+
+Range random(Range a, Range) {
+    return {-kInf, std::min(greatest_integer(a.hi), 1e9)};
+}
+
+Range nextprime(Range a, Range) {
+    return {1, std::max(a.hi, 1.0) + 1, true};
+}
+
+} // namespace size
+
+namespace {
+
 class Budget {
   public:
-    explicit Budget(double max_bits) : max_bits_(max_bits) {}
+    explicit Budget(double max_bits)
+        : max_bits_(max_bits), max_work_(kWorkPerBit * std::max(max_bits, 1048576.0)) {}
     bool ok() const { return ok_; }
 
     Range full(const expr_node* n) {
         if (!ok_) return kOne;
-        const Range r = full_range(n);
-        // a value of log2 size hi has at most hi + 1 bits
-        if (!(r.hi + 1 <= max_bits_)) ok_ = false;
-        return r;
+        return value(full_range(n));
     }
 
   private:
     double max_bits_;
+    double max_work_;
+    double work_ = 0;
     bool ok_ = true;
+
+    // a value of log2 size at most hi has at most floor(hi) + 1 bits
+    Range value(Range r) {
+        if (!(std::floor(r.hi) + 1 <= max_bits_)) ok_ = false;
+        return r;
+    }
+
+    void spend(double units) {
+        work_ += units;
+        if (!(work_ <= max_work_)) ok_ = false;
+    }
+
+    // One operation of the table on operands of the given sizes.
+    Range step(const OpRow& row, Range a, Range b) {
+        const Range r = row.size(a, b);
+        spend(std::max(larger(a, b), r.hi) + 1);
+        if (row.cost == Cost::Search) {
+            const double bits = std::max(a.hi, 0.0) + 1;
+            if (bits > kMaxNextprimeBits) ok_ = false;
+            spend(bits * bits * bits / 256);
+        }
+        return r;
+    }
 
     // a^e mod m by square and multiply: a product modulo m per exponent bit.
     void modular_power(Range exponent, Range modulus) {
         const double e_bits = std::max(exponent.hi, 0.0) + 1;
         const double m_bits = std::max(modulus.hi, 0.0) + 1;
-        if (e_bits * std::max(m_bits, 64.0) > max_bits_ * 64) ok_ = false;
+        spend(e_bits * std::max(m_bits, 64.0));
     }
 
-    // Values of the modular walk lie below the modulus.
+    // Values of the modular walk lie below the modulus; its chains of
+    // additions, subtractions and multiplications are walked in a loop, as
+    // the evaluator walks them.
     Range mod_range(const expr_node* n, Range m) {
         if (!ok_) return kOne;
-        switch (n->op) {
-        case OP_ADD:
-        case OP_SUB:
-        case OP_MUL:
-            mod_range(n->left, m);
-            mod_range(n->right, m);
-            break;
-        case OP_POW:
+        const Range below = {-kInf, std::max(m.hi, 0.0)};
+        if (n->op == OP_ADD || n->op == OP_SUB || n->op == OP_MUL) {
+            const expr_node* first = n;
+            std::vector<const expr_node*> rights;
+            for (; first->op == OP_ADD || first->op == OP_SUB || first->op == OP_MUL;
+                 first = first->left)
+                rights.push_back(first->right);
+            mod_range(first, m);
+            for (auto it = rights.rbegin(); it != rights.rend() && ok_; ++it) {
+                mod_range(*it, m);
+                spend(below.hi + 1);
+            }
+        } else if (n->op == OP_POW) {
             mod_range(n->left, m);
             modular_power(full(n->right), m);
-            break;
-        default:
-            full(n);
-            break;
+        } else {
+            const Range v = full(n);
+            spend(std::max(v.hi, 0.0) + 1);
         }
-        return {-kInf, std::max(m.hi, 0.0)};
+        return below;
     }
 
-    // An operation under the size guard: refused for sure when even its
-    // lower bound is beyond the guard's bound (by a bit, for the guard's
-    // rounding), computed for sure when its upper bound is below it.
-    static Range guarded(Range r) {
-        if (r.lo >= kMaxBits + 1) return kOne;
-        if (r.hi <= kMaxBits - 1) return r;
-        return {std::min(r.lo, 0.0), std::min(r.hi, kMaxBits + 1), r.positive};
-    }
-
-    // a^b is positive when a and b are. It fails, giving 1, only when b > W,
-    // when the shift t * b is over W (so that the result would be above 2^W)
-    // or when the guard refuses it.
-    static Range power(Range a, Range b) {
-        // |b| > W: 0, 1, -1 or the power error, whatever a is
-        if (b.lo > 32) return {-kInf, 0};
-        if (a.hi <= 0) return {a.positive ? 0 : -kInf, 0, a.positive}; // |a| <= 1
-        // |a| > 1 and b > 0: at least |b| * log2|a|; b < 0 gives 0
-        if (a.lo > 0 && a.lo * least_integer(b.lo) >= kMaxBits + 1)
-            return {b.positive ? 0 : -kInf, 0, b.positive};
-        const double e_max = greatest_integer(b.hi);
-        const double hi = std::max(a.hi * std::min(e_max, kWordValue), 0.0);
-        const bool positive = a.positive && b.positive;
-        double lo = positive ? 0 : -kInf;
-        if (positive && e_max <= kWordValue && hi < kWordValue) lo = a.lo * least_integer(b.lo);
-        return {lo, std::min(hi, kMaxBits + 1), positive};
-    }
-
-    // n! for n = |a|: at least 1; a word error or a refusal yields 1.
-    static Range factorial(Range a) {
-        if (a.lo > 32) return kOne;
-        const double n_lo = least_integer(a.lo);
-        if (n_lo > kWordValue || !fits(log2_factorial(static_cast<unsigned long>(n_lo))))
-            return kOne;
-        const double n_max = greatest_integer(a.hi);
-        const double hi = log2_factorial(static_cast<unsigned long>(std::min(n_max, kWordValue)));
-        if (n_max > kWordValue || !fits(hi)) return {0, std::min(hi, kMaxBits + 1), true};
-        // the estimate exceeds log2 n! by less than 0.01
-        const double lo = log2_factorial(static_cast<unsigned long>(n_lo)) * (1 - 1e-12) - 0.01;
-        return {std::max(lo, 0.0), hi, true};
-    }
-
-    // n# for n = |a|. Below, theta(n) > n (1 - 1 / ln n) for n >= 41, and 2
-    // divides n# for n >= 2.
-    static Range primorial(Range a) {
-        if (a.lo > 32) return kOne;
-        const double n_lo = least_integer(a.lo);
-        if (n_lo > kWordValue || !fits(log2_primorial(static_cast<unsigned long>(n_lo))))
-            return kOne;
-        const double n_max = greatest_integer(a.hi);
-        const double hi = log2_primorial(static_cast<unsigned long>(std::min(n_max, kWordValue)));
-        if (n_max > kWordValue || !fits(hi)) return {0, std::min(hi, kMaxBits + 1), true};
-        double lo = n_lo >= 2 ? 1 : 0;
-        if (n_lo >= 41) lo = n_lo * (1 - 1 / std::log(n_lo)) / std::numbers::ln2 * (1 - 1e-12);
-        return {lo, hi, true};
+    // A chain of links, walked in a loop as the evaluator walks it.
+    Range chain_range(const expr_node* top) {
+        std::vector<const expr_node*> spine;
+        for (const expr_node* n = top; is_chain_link(n); n = n->left) spine.push_back(n);
+        Range acc = full(spine.back()->left);
+        for (auto it = spine.rbegin(); it != spine.rend() && ok_; ++it) {
+            const Range b = full((*it)->right);
+            acc = value(step(op_row((*it)->op), acc, b));
+        }
+        return acc;
     }
 
     Range full_range(const expr_node* n) {
-        if (n->op == OP_NUMBER) {
+        const OpRow& row = op_row(n->op);
+        switch (row.shape) {
+        case Shape::Leaf: {
             const double size = log2_abs(n->value);
             return {size, size, mpz_sgn(n->value) > 0};
         }
-        if (n->op == OP_MOD) {
+        case Shape::Unary:
+            return step(row, full(n->left), kOne);
+        case Shape::Modulo: {
             const Range m = full(n->right);
             return mod_range(n->left, m);
         }
-        if (n->op == OP_REM && n->left->op == OP_POW) {
-            full(n->left->left);
-            const Range e = full(n->left->right);
-            const Range m = full(n->right);
-            modular_power(e, m);
-            return {-kInf, std::max(m.hi, 0.0)};
+        case Shape::Remainder:
+            if (n->left->op == OP_POW) {
+                full(n->left->left);
+                const Range e = full(n->left->right);
+                const Range m = full(n->right);
+                modular_power(e, m);
+                return {-kInf, std::max(m.hi, 0.0)};
+            }
+            return chain_range(n);
+        case Shape::Binary:
+            return chain_range(n);
+        case Shape::None:
+            break;
         }
-        const Range a = full(n->left);
-        const Range b = n->right != nullptr ? full(n->right) : kOne;
-        const double larger = std::max({a.hi, b.hi, 0.0});
-        switch (n->op) {
-        case OP_NEGATE:
-            return {a.lo, a.hi};
-        case OP_COMPLEMENT:
-            return {a.lo >= 1 ? a.lo - 1 : -kInf, std::max(a.hi, 0.0) + 1};
-        case OP_ADD:
-            // a sum of positive values is at least each of them
-            if (a.positive && b.positive) return {std::max(a.lo, b.lo), larger + 1, true};
-            return {-kInf, larger + 1};
-        case OP_SUB:
-        case OP_AND:
-        case OP_IOR:
-        case OP_XOR:
-            return {-kInf, larger + 1};
-        case OP_DIV:
-            return {-kInf, std::max(a.hi, 0.0) + 1};
-        case OP_SQRT:
-            return {-kInf, std::max(a.hi / 2, 0.0)};
-        case OP_ROOT:
-            return {-kInf, std::max(a.hi, 0.0)};
-        case OP_GCD:
-            return {-kInf, larger};
-        case OP_MUL:
-            return guarded({a.lo + b.lo, std::max(a.hi + b.hi, 0.0), a.positive && b.positive});
-        case OP_LCM:
-            return guarded({-kInf, std::max(a.hi + b.hi, 0.0)});
-        case OP_REM:
-        case OP_INVMOD:
-            return {-kInf, std::max(b.hi, 0.0)};
-        case OP_POW:
-            return power(a, b);
-        case OP_POPC:
-        case OP_HAMDIST:
-        case OP_LOG:
-        case OP_LOG2:
-            return {-kInf, 33};
-        case OP_FACTORIAL:
-            return factorial(a);
-        case OP_PRIMORIAL:
-            return primorial(a);
-        case OP_FERMAT:
-            // 2^(2^n) + 1 for n <= 31, else the index error
-            return {0, std::exp2(std::min(greatest_integer(a.hi), 31.0)) + 1, true};
-        case OP_MERSENNE:
-            return {-kInf, a.hi > 32 ? kWordValue : std::min(greatest_integer(a.hi), kWordValue)};
-        case OP_FIB:
-            return {0, 0.7 * std::min(greatest_integer(a.hi), 1e9) + 1, true};
-        case OP_RANDOM:
-            return {-kInf, std::min(greatest_integer(a.hi), 1e9)};
-        case OP_NEXTPRIME:
-            if (a.hi + 1 > kMaxNextprimeBits) ok_ = false;
-            return {1, std::max(a.hi, 1.0) + 1, true};
-        default:
-            return a;
-        }
+        ok_ = false; // op_row has aborted already
+        return kOne;
     }
 };
 

@@ -1,11 +1,14 @@
-// iEvalExprMPZ: the evaluator's entry point, and the module's globals.
+// iEvalExprMPZ and iEvalExprMPZMaxDigits: the evaluator's entry points, and
+// the module's globals.
 // The text is copied, trimmed of non-graphic bytes at both ends and its
 // "**" powers rewritten to " ^"; it must then parse completely before it is
 // evaluated. Every call seeds the random state anew from the clocks.
 #include "expr_internal.h"
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <numbers>
 #include <pthread.h>
 #include <string>
 
@@ -39,11 +42,16 @@ void rewrite_double_stars(std::string& s) {
     }
 }
 
+const char kBeyondLimit[] = "expression beyond the digit limit";
+
 // Parse and evaluation of one prepared text. The tree dies with the call.
+// With max_bits > 0, a tree outside the work budget of that many bits is
+// not evaluated (code 2).
 struct Job {
     const std::string* text;
     mpz_ptr result;
     int code;
+    double max_bits = 0;
 };
 
 void run(Job& job) {
@@ -54,6 +62,13 @@ void run(Job& job) {
         mpz_set_ui(job.result, 0);
         iGlobalError = 1;
         job.code = 1;
+        return;
+    }
+    if (job.max_bits > 0 && !qel::expr::within_budget(root, job.max_bits)) {
+        mpz_set_ui(job.result, 0);
+        error = kBeyondLimit;
+        iGlobalError = 1;
+        job.code = 2;
         return;
     }
     qel::expr::mpz_eval_expr(job.result, root);
@@ -101,16 +116,33 @@ std::string qel::expr::prepare_text(const char* text) {
     return copy;
 }
 
-int iEvalExprMPZ(mpz_ptr result, const char* text) {
+namespace {
+
+int evaluate(mpz_ptr result, const char* text, double max_bits) {
     iGlobalError = 0;
     seed_random_state();
     const std::string copy = qel::expr::prepare_text(text);
 
-    Job job{&copy, result, 1};
+    Job job{&copy, result, 1, max_bits};
     if (copy.size() < kShortText) {
         run(job);
     } else {
         run_with_deep_stack(job);
     }
     return job.code;
+}
+
+} // namespace
+
+int iEvalExprMPZ(mpz_ptr result, const char* text) {
+    return evaluate(result, text, 0);
+}
+
+// A value of at most floor(d log2(10)) bits is below 2^(d log2(10)) = 10^d,
+// so it has at most d decimal digits.
+int iEvalExprMPZMaxDigits(mpz_ptr result, const char* text, unsigned long ulMaxDigits) {
+    const double log2_10 = std::numbers::log2e / std::numbers::log10e;
+    const double max_bits =
+        ulMaxDigits == 0 ? 0 : std::floor(static_cast<double>(ulMaxDigits) * log2_10);
+    return evaluate(result, text, max_bits);
 }

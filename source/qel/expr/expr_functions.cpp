@@ -5,18 +5,11 @@
 // value of an operand is a when it is the only one.
 #include "expr_internal.h"
 
-#include <cstdlib>
-
 namespace qel::expr {
 
 namespace {
 
-constexpr unsigned long kWord = 0xFFFFFFFFul;
 constexpr unsigned long kMaxIndex = 1000000000ul; // fib and random
-
-bool fits_word(mpz_srcptr a) {
-    return mpz_cmpabs_ui(a, kWord) <= 0;
-}
 
 // The lowest 32-bit word of |a|.
 unsigned long low_word(mpz_srcptr a) {
@@ -26,6 +19,10 @@ unsigned long low_word(mpz_srcptr a) {
 bool in_index_range(mpz_srcptr a) {
     return mpz_cmp_ui(a, 1) >= 0 && mpz_cmp_ui(a, kMaxIndex) <= 0;
 }
+
+} // namespace
+
+namespace apply {
 
 // The b-th root truncated toward zero; orders beyond a word act as W, whose
 // root of any integer is 0 or +-1 as it should.
@@ -41,7 +38,7 @@ void root(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
 // (GMP's count may exceed the true one by one). Bases -255 .. -2 act as
 // their magnitude; the digit count is defined for bases 2 to 255 only, so
 // bases whose magnitude's low word is outside that range are refused.
-void logarithm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+void log(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     if (mpz_sgn(a) <= 0) return eval_error(r, "logarithm of non-positive number");
     if (mpz_cmp_ui(b, 256) >= 0) return eval_error(r, "logarithm base too large");
     const unsigned long k = low_word(b);
@@ -51,7 +48,7 @@ void logarithm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
 }
 
 // F(a) = 2^(2^n) + 1 with n = |a|; 2^n must fit a word.
-void fermat(mpz_ptr r, mpz_srcptr a) {
+void fermat(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     const char* too_large = "too large Mersenne number index";
     if (mpz_cmp_ui(a, kWord) > 0) return eval_error(r, too_large);
     const unsigned long n = low_word(a);
@@ -62,7 +59,7 @@ void fermat(mpz_ptr r, mpz_srcptr a) {
 }
 
 // M(a) = 2^n - 1 with n = |a|.
-void mersenne(mpz_ptr r, mpz_srcptr a) {
+void mersenne(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     if (mpz_cmp_ui(a, kWord) > 0) return eval_error(r, "too large Mersenne number index");
     mpz_set_ui(r, 0);
     mpz_setbit(r, low_word(a));
@@ -71,7 +68,7 @@ void mersenne(mpz_ptr r, mpz_srcptr a) {
 
 // |a|!: |a| must fit a word, and the result the size bound, which it does
 // for |a| up to 166057045.
-void factorial(mpz_ptr r, mpz_srcptr a) {
+void factorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     const char* too_large = "result of `!' operator too large";
     if (!fits_word(a)) return eval_error(r, too_large);
     const unsigned long n = mpz_get_ui(a);
@@ -83,7 +80,7 @@ void factorial(mpz_ptr r, mpz_srcptr a) {
 // value as multiplying prime after prime, in far less time. |a| must fit a
 // word and the result the size bound, which it surely does for |a| up to
 // 2977044471.
-void primorial(mpz_ptr r, mpz_srcptr a) {
+void primorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     const char* too_large = "result of `#' operator too large";
     if (!fits_word(a)) return eval_error(r, too_large);
     const unsigned long n = mpz_get_ui(a);
@@ -108,77 +105,60 @@ void lcm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
     mpz_abs(r, r);
 }
 
-} // namespace
+void and_(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    mpz_and(r, a, b);
+}
 
-void apply_function(int32_t op, mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
-    switch (op) {
-    case OP_AND:
-        mpz_and(r, a, b);
-        break;
-    case OP_IOR:
-        mpz_ior(r, a, b);
-        break;
-    case OP_XOR:
-        mpz_xor(r, a, b);
-        break;
-    case OP_POPC:
-        // GMP counts the infinitely many one bits of a negative number as
-        // the largest count; the expression value for them is -1.
-        mpz_set_si(r, mpz_sgn(a) < 0 ? -1 : static_cast<long>(mpz_popcount(a)));
-        break;
-    case OP_HAMDIST:
-        if ((mpz_sgn(a) < 0) != (mpz_sgn(b) < 0)) {
-            mpz_set_si(r, -1);
-        } else {
-            mpz_set_ui(r, mpz_hamdist(a, b));
-        }
-        break;
-    case OP_GCD:
-        mpz_gcd(r, a, b);
-        break;
-    case OP_LCM:
-        lcm(r, a, b);
-        break;
-    case OP_SQRT:
-        if (mpz_sgn(a) < 0) return eval_error(r, "cannot take square root of negative numbers");
-        mpz_sqrt(r, a);
-        break;
-    case OP_ROOT:
-        root(r, a, b);
-        break;
-    case OP_FACTORIAL:
-        factorial(r, a);
-        break;
-    case OP_LOG:
-        logarithm(r, a, b);
-        break;
-    case OP_LOG2:
-        if (mpz_sgn(a) <= 0) return eval_error(r, "logarithm of non-positive number");
-        mpz_set_ui(r, mpz_sizeinbase(a, 2) - 1);
-        break;
-    case OP_FERMAT:
-        fermat(r, a);
-        break;
-    case OP_MERSENNE:
-        mersenne(r, a);
-        break;
-    case OP_FIB:
-        if (!in_index_range(a)) return eval_error(r, "Fibonacci index out of range");
-        mpz_fib_ui(r, mpz_get_ui(a));
-        break;
-    case OP_RANDOM:
-        if (!in_index_range(a)) return eval_error(r, "random number size out of range");
-        mpz_urandomb(r, rstate, mpz_get_ui(a));
-        break;
-    case OP_NEXTPRIME:
-        mpz_nextprime(r, a);
-        break;
-    case OP_PRIMORIAL:
-        primorial(r, a);
-        break;
-    default:
-        std::abort();
+void ior(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    mpz_ior(r, a, b);
+}
+
+void xor_(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    mpz_xor(r, a, b);
+}
+
+// GMP counts the infinitely many one bits of a negative number as the
+// largest count; the expression value for them is -1.
+void popc(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    mpz_set_si(r, mpz_sgn(a) < 0 ? -1 : static_cast<long>(mpz_popcount(a)));
+}
+
+void hamdist(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    if ((mpz_sgn(a) < 0) != (mpz_sgn(b) < 0)) {
+        mpz_set_si(r, -1);
+    } else {
+        mpz_set_ui(r, mpz_hamdist(a, b));
     }
 }
+
+void gcd(mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    mpz_gcd(r, a, b);
+}
+
+void sqrt(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    if (mpz_sgn(a) < 0) return eval_error(r, "cannot take square root of negative numbers");
+    mpz_sqrt(r, a);
+}
+
+void log2(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    if (mpz_sgn(a) <= 0) return eval_error(r, "logarithm of non-positive number");
+    mpz_set_ui(r, mpz_sizeinbase(a, 2) - 1);
+}
+
+void fib(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    if (!in_index_range(a)) return eval_error(r, "Fibonacci index out of range");
+    mpz_fib_ui(r, mpz_get_ui(a));
+}
+
+void random(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    if (!in_index_range(a)) return eval_error(r, "random number size out of range");
+    mpz_urandomb(r, rstate, mpz_get_ui(a));
+}
+
+void nextprime(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
+    mpz_nextprime(r, a);
+}
+
+} // namespace apply
 
 } // namespace qel::expr

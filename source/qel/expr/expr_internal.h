@@ -44,12 +44,14 @@ enum : int32_t {
     OP_RANDOM = 29,
     OP_NEXTPRIME = 30,
     OP_PRIMORIAL = 31,
+    OP_LAST = OP_PRIMORIAL, // a new code goes here and gets its row in expr_ops.cpp
 };
 
 // A tree node: a literal (OP_NUMBER) holds its value, every other code its
-// operands (right is null for one-operand codes). height counts operator
-// levels below and including this node (a literal has 0); the parser uses
-// it to bound the evaluation's recursion.
+// operands (right is null for one-operand codes). height is the depth of
+// the evaluation's recursion below and including this node (a literal has
+// 0): one level per operator, except along a chain (see is_chain_link),
+// whose links are taken in a loop; the parser uses it to bound the stack.
 struct expr_node {
     int32_t op;
     int32_t height;
@@ -64,9 +66,18 @@ struct expr_node {
 
 namespace qel::expr {
 
+// W, the largest 32-bit word: the widest argument GMP takes for exponents,
+// root orders and the indices of factorials and primorials.
+constexpr unsigned long kWord = 0xFFFFFFFFul;
+
+inline bool fits_word(mpz_srcptr a) {
+    return mpz_cmpabs_ui(a, kWord) <= 0;
+}
+
 // Deepest nesting the parser accepts, both in the text (parentheses, calls,
-// powers) and in the tree (operator levels on one path). Evaluation recurses
-// once per tree level, so this also bounds its stack use.
+// powers) and in the tree (the height of a node: the evaluation's levels of
+// recursion, which a chain's length does not add to). So this also bounds
+// the evaluation's stack use.
 constexpr int kMaxDepth = 10000;
 
 // Owner of every node of one parse. Nodes are never shared between trees and
@@ -102,9 +113,111 @@ void mpz_eval_mod_expr(mpz_ptr r, const expr_node* n, mpz_srcptr m);
 // The evaluation error convention: message, flag, value 1.
 void eval_error(mpz_ptr r, const char* message);
 
-// Operations of the named functions and of the postfix operators, on
-// operand values already evaluated (b is unused for one-operand codes).
-void apply_function(int32_t op, mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+// Bounds lo <= log2|v| <= hi of a value v the evaluation may produce (lo
+// is -infinity when v may be 0); positive: v > 0 for sure. The work
+// estimate (expr_budget.cpp) computes one per node.
+struct Range {
+    double lo, hi;
+    bool positive = false;
+};
+
+// How the walks treat a code:
+//   Leaf       the literal's value
+//   Unary      the operand, then apply(r, a, a)
+//   Binary     left, then right, then apply(r, a, b)
+//   Modulo     mod: the modulus first, then the left operand modulo it
+//   Remainder  rem: a power on the left goes to modular exponentiation,
+//              anything else is Binary
+// No row (None) is an internal error: the walks abort.
+enum class Shape : uint8_t { None, Leaf, Unary, Binary, Modulo, Remainder };
+
+// What an operation costs beyond the size of its values: Search for
+// nextprime, whose operand is limited and whose cost grows with its cube.
+enum class Cost : uint8_t { Size, Search };
+
+using Apply = void (*)(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+using SizeRule = Range (*)(Range a, Range b); // b is {0, 0} for Unary
+
+// One row per operation code, read by the evaluator and the work estimate
+// alike (the table is in expr_ops.cpp; a code without a row does not
+// compile there). apply and size are set for Unary, Binary and Remainder.
+struct OpRow {
+    int32_t op;
+    const char* symbol; // as written in expressions
+    Shape shape;
+    Apply apply;
+    SizeRule size;
+    Cost cost;
+};
+
+constexpr int32_t kOpCodes = OP_LAST + 1;
+
+// The row of a code; a code without a row (0, 15, 16, out of range) is a
+// broken tree: the process aborts.
+const OpRow& op_row(int32_t op);
+bool has_row(int32_t op);
+
+// Whether n is a link of a chain: a Binary node (or a rem without a power
+// on its left) whose left operand is evaluated before its right one. A
+// chain of links down the left operands, as 1+1+...+1, 2*3/4*5 or
+// gcd(a, b, c, ...) build it, is walked in a loop, so its length costs no
+// stack.
+bool is_chain_link(const expr_node* n);
+
+// The apply functions of the table (expr_eval.cpp, expr_functions.cpp) and
+// its size rules (expr_budget.cpp), one per code.
+namespace apply {
+void negate(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void complement(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void add(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void sub(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void mul(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void div(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void rem(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void invmod(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void pow(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void and_(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void ior(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void xor_(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void popc(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void hamdist(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void gcd(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void lcm(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void sqrt(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void root(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void factorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void log(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void log2(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void fermat(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void mersenne(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void fib(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void random(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void nextprime(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+void primorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr b);
+} // namespace apply
+
+namespace size {
+Range negate(Range a, Range b);
+Range complement(Range a, Range b);
+Range add(Range a, Range b);
+Range spread(Range a, Range b); // sub, and, ior, xor
+Range div(Range a, Range b);
+Range below_right(Range a, Range b); // rem, invmod
+Range mul(Range a, Range b);
+Range pow(Range a, Range b);
+Range gcd(Range a, Range b);
+Range lcm(Range a, Range b);
+Range sqrt(Range a, Range b);
+Range root(Range a, Range b);
+Range counts(Range a, Range b); // popc, hamdist, log, log2
+Range factorial(Range a, Range b);
+Range fermat(Range a, Range b);
+Range mersenne(Range a, Range b);
+Range fib(Range a, Range b);
+Range random(Range a, Range b);
+Range nextprime(Range a, Range b);
+Range primorial(Range a, Range b);
+} // namespace size
 
 // The most bits a value built by the evaluator may have: 2^32, 512 MiB.
 // Expression text comes from outside, and GMP ends the process when a value
@@ -127,15 +240,21 @@ double log2_factorial(unsigned long n); // upper bound
 double log2_primorial(unsigned long n); // upper bound
 
 // Whether evaluating the tree stays within a work budget: no value on the
-// way may need more than max_bits bits, no modular power may take an
-// exponent of more than about max_bits / 64 bits per bit of its modulus,
-// and nextprime gets at most 2000-bit operands. The bounds hold whatever
-// random draws (see expr_budget.cpp), so a tree inside the budget is surely
-// cheap while one outside may well be cheap too. An operation that the size
-// guard surely refuses costs nothing: 12!! and 9371#^435465030 are inside
-// any budget, while values that the guard allows but that are merely large
-// (11!!, 2^4294967295, fib(10^9)) are outside. The randomized tests and the
-// fuzz target use it to leave out valid expressions that would be slow.
+// way may need more than max_bits bits, nextprime gets at most 2000-bit
+// operands, and the work of all operations together stays below
+// kWorkPerBit * max(max_bits, 2^20) units. A unit is about one bit of a
+// product: an operation costs the bits of its largest operand or result, a
+// modular power the bits of its exponent times those of its modulus (at
+// least 64), nextprime the cube of its operand's bits / 256. The bounds
+// hold whatever random draws (see expr_budget.cpp), so a tree inside the
+// budget is surely cheap while one outside may well be cheap too. An
+// operation that the size guard surely refuses costs nothing: 12!! and
+// 9371#^435465030 are inside any budget, while values that the guard
+// allows but that are merely large (11!!, 2^4294967295, fib(10^9)) are
+// outside. iEvalExprMPZMaxDigits and the free-form record check use it
+// before evaluating outside text, the randomized tests and the fuzz target
+// to leave out valid expressions that would be slow.
+constexpr double kWorkPerBit = 16;
 bool within_budget(const expr_node* n, double max_bits);
 
 } // namespace qel::expr

@@ -66,11 +66,17 @@ ExprTree::~ExprTree() {
 [[gnu::noinline]] expr_node* ExprTree::node(int32_t op, expr_node* left, expr_node* right) {
     expr_node& n = nodes_.emplace_back();
     n.op = op;
-    const int hl = left != nullptr ? left->height : 0;
-    const int hr = right != nullptr ? right->height : 0;
-    n.height = 1 + (hl > hr ? hl : hr);
     n.left = left;
     n.right = right;
+    const int hl = left != nullptr ? left->height : 0;
+    const int hr = right != nullptr ? right->height : 0;
+    // A link whose left operand is a link too is taken in the same loop as
+    // that one: only its right operand nests deeper.
+    if (left != nullptr && is_chain_link(&n) && is_chain_link(left)) {
+        n.height = hl > hr + 1 ? hl : hr + 1;
+    } else {
+        n.height = 1 + (hl > hr ? hl : hr);
+    }
     return &n;
 }
 

@@ -2,7 +2,6 @@
 #ifndef QEL_GAP_INTERNAL_H
 #define QEL_GAP_INTERNAL_H
 
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 
@@ -17,11 +16,9 @@ inline bool is_mark(char c) {
     return c == '_' || c == '~' || c == '\\';
 }
 
-// The trimming rule: letters, digits and punctuation are graphic, every
-// other byte is white space. Bytes are classified as unsigned values.
-inline bool is_graphic(char c) {
-    const int u = static_cast<unsigned char>(c);
-    return std::isalpha(u) || std::isdigit(u) || std::ispunct(u);
+// A gap between two primes is 1 (from 2 to 3) or even.
+inline bool gap_ok(long gap) {
+    return gap > 0 && (gap == 1 || gap % 2 == 0);
 }
 
 // The first continuation mark of s (of length len) at or after column 24,

@@ -12,13 +12,11 @@
 
 namespace {
 
+using qel::gap::gap_ok;
+
 constexpr std::size_t kHead = 40;  // columns of the head
 constexpr int kLineBuffer = 32000; // the reader's line buffer, bytes
 constexpr const char* kMallocFailed = "\n ERROR: malloc failed in iGetGapRec.\n\n";
-
-bool gap_ok(long gap) {
-    return gap > 0 && (gap == 1 || gap % 2 == 0);
-}
 
 // Trims the line end and the other trailing white space, then ends the
 // text at its first continuation mark. Returns the resulting length and

@@ -5,6 +5,7 @@
 // as a prime with such a gap after it can be.
 #include "gap_internal.h"
 #include "qel.h"
+#include "util_graphic.h"
 
 #include <cctype>
 #include <cmath>
@@ -13,7 +14,8 @@
 
 namespace {
 
-using qel::gap::is_graphic;
+using qel::is_graphic;
+using qel::gap::gap_ok;
 using qel::gap::is_mark;
 
 constexpr std::size_t kHead6 = 40;          // head width of shapes 6 and 1
@@ -26,10 +28,6 @@ constexpr std::size_t kLineLimit = 1001000; // bytes per line read, terminator i
 constexpr double kBitsPerNat = 1.4426950408889634;
 constexpr double kMaxBits = 3336667.0;
 constexpr long double kLog10E = 0.43429448190325182765L;
-
-bool gap_ok(long gap) {
-    return gap > 0 && (gap == 1 || gap % 2 == 0);
-}
 
 // The fixed heads: 6 or 9 for a six- or nine-column head, 0 when the line
 // is no record (a nine-column head with a bad gap), -1 when the free form
@@ -88,7 +86,10 @@ int free_shape(const char* line) {
     if (*p == '+') ++p;
     const bool converted = spaces_only && mpz_set_str(z, p, 0) == 0;
 
-    if (!converted && iEvalExprMPZ(z, end) == 1) {
+    // An expression is evaluated only when its work is bounded: one short
+    // line such as "2 10^(10^9)" would otherwise take seconds and a
+    // gigabyte. Beyond the limit it is no record.
+    if (!converted && iEvalExprMPZMaxDigits(z, end, QEL_RECORD_MAX_DIGITS) != 0) {
         mpz_clear(z);
         return 0;
     }

@@ -1,17 +1,12 @@
-// White-space trimming and case conversion, in place. A byte is "graphic"
-// when the C library classes it as a letter, a digit or punctuation; every
-// other byte (blank, tab, line ends, other controls, and in the default
-// locale every byte from 0x80 up) is white space here. Bytes are classified
-// as unsigned values, so the high half never reaches ctype as a negative.
+// White-space trimming and case conversion, in place. Trimming removes the
+// bytes that are not graphic (util_graphic.h).
 #include "qel.h"
+#include "util_graphic.h"
 
 #include <cctype>
 #include <cstring>
 
-static bool is_graphic(char c) {
-    const int u = static_cast<unsigned char>(c);
-    return std::isalpha(u) || std::isdigit(u) || std::ispunct(u);
-}
+using qel::is_graphic;
 
 char* szTrimTWS(char* s) {
     if (s[0] == '\0') return s;
