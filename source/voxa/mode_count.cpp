@@ -1,42 +1,52 @@
-// voxa --count x [BitsPrec]: the counts of primes, twin pairs, triplets and
-// quadruplets below x beside their estimates.
-#include "estimates.h"
+// voxa --count x [BitsPrec]: the exact counts of primes, twin pairs, both
+// triplet patterns and quadruplets up to x (or over [FROM, x] with --from)
+// beside their estimates, the differences and the relative differences.
+#include "counts.h"
 #include "modes.h"
-#include "output.h"
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
-constexpr const char* kSynopsis = "voxa --count x [BitsPrec]";
+constexpr const char* kSynopsis = "voxa --count x [BitsPrec] [--from FROM]";
 
 class CountMode : public Mode {
   public:
     void add_options(CLI::App&) override {} // --count is a common option
     bool chosen(const Context& ctx) const override { return ctx.count; }
     const char* usage() const override {
-        return "  voxa --count x [BitsPrec]\n"
-               "      the counts below x beside the estimates\n";
+        return "  voxa --count x [BitsPrec]  [--from FROM] [--convention=all|first]\n"
+               "      exact counts up to x (or over [FROM, x]) beside the estimates:\n"
+               "      primes (libprimecount, x <= 10^31) against li and R; twin pairs\n"
+               "      (p, p+2) against HL2; each triplet pattern, (p, p+2, p+6) and\n"
+               "      (p, p+4, p+6), against HL3; quadruplets (p, p+2, p+6, p+8)\n"
+               "      against HL4 (libprimesieve, x < 2^64). Columns: count, estimate\n"
+               "      f(x) - f(FROM - 1), difference count - estimate, relative\n"
+               "      difference (count - estimate) / count. Counts over adjacent\n"
+               "      ranges add up exactly (see --sum). A count out of a library's\n"
+               "      range is left empty, with a message naming the limit (status 1).\n";
     }
     int run(Context& ctx) override {
         require_operands(ctx, 1, 2, kSynopsis);
         const int p = take_precision(ctx, 1);
-        qel::Mpz x;
+        qel::Mpz x, from;
         parse_integer(x, ctx.operands[0], "x");
         if (mpz_cmp_ui(x.v, 2) < 0) throw UsageError("x must be at least 2: " + ctx.operands[0]);
-        Estimates e(p);
-        e.at(x);
-        const int d = digits_for(p);
-        Output out;
-        out.mode = "count";
-        out.meta = {{"x", Cell::integer(x.v).value},
-                    {"precision", std::to_string(p)},
-                    {"convention", convention_name(ctx.convention)}};
-        out.table.columns = {"series", "estimate"};
-        out.table.add({Cell::label("primes"), Cell::real(e.li, d)});
-        out.table.add({Cell::label("twins"), Cell::real(e.hl2, d)});
-        out.table.add({Cell::label("triplets"), Cell::real(e.hl3, d)});
-        out.table.add({Cell::label("quadruplets"), Cell::real(e.hl4, d)});
+        if (!ctx.from.empty()) {
+            parse_integer(from, ctx.from, "FROM");
+            if (mpz_sgn(from.v) < 0) throw UsageError("FROM must be at least 0: " + ctx.from);
+            if (mpz_cmp(from, x) > 0) throw UsageError("FROM must not exceed x: " + ctx.from);
+        }
+        int status = 0;
+        Output out = count_output(ctx, from, x, p, status, [&](const Series& s) {
+            return count_kind(s.kind, from, x, ctx);
+        });
         write_output(ctx, out);
-        return 0;
+        if (status)
+            for (size_t i = 1; i < out.notes.size(); ++i)
+                std::fprintf(stderr, "voxa: %s\n", out.notes[i].c_str());
+        return status;
     }
 };
 
