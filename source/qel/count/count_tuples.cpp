@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <thread>
@@ -105,13 +106,20 @@ int iCountTuples(mpz_ptr count, int kind, int convention, mpz_srcptr from, mpz_s
         qel::Mpz z;
         mpz_set_ui(z, limit);
         if (mpz_cmp(x, z) > 0) {
-            const std::string text =
-                "tuples are counted up to x = " + std::to_string(limit) +
-                (convention == QEL_COUNT_FIRST
-                     ? " (libprimesieve's limit 2^64 - 1, less the tuple's span " +
-                           std::to_string(s) + ")"
-                     : " (libprimesieve's limit)");
-            qel::set_message(message, capacity, text.c_str());
+            // snprintf, not std::to_string, whose digit table would be
+            // exported from the shared library as a unique symbol.
+            char text[QEL_MESSAGE_SIZE];
+            if (convention == QEL_COUNT_FIRST)
+                std::snprintf(text, sizeof text,
+                              "tuples are counted up to x = %llu (libprimesieve's limit "
+                              "2^64 - 1, less the tuple's span %llu)",
+                              static_cast<unsigned long long>(limit),
+                              static_cast<unsigned long long>(s));
+            else
+                std::snprintf(text, sizeof text,
+                              "tuples are counted up to x = %llu (libprimesieve's limit)",
+                              static_cast<unsigned long long>(limit));
+            qel::set_message(message, capacity, text);
             return 1;
         }
         if (mpz_cmp(from, x) > 0) return 0;
