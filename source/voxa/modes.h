@@ -75,6 +75,10 @@ std::string voxa_help();
 std::string modes_help();
 void print_version();
 
+// The common options and the operands (options.cpp), into ctx; help and
+// version become true for --help and --version.
+void add_common_options(CLI::App& app, Context& ctx, bool& help, bool& version);
+
 // The registry, in the order in which the modes are tried.
 std::vector<std::unique_ptr<Mode>> make_modes();
 

@@ -125,7 +125,9 @@ long double ld_value(Fn f, long double x) {
 }
 
 // The long-double start: Newton with f' ~ c/L^k (k = 1 for li and R),
-// at most 60 steps; 0 when n is beyond the long-double evaluators.
+// at most 60 steps, until a step is below 2^-50 of x (the evaluators' own
+// error, about 1e-17, would keep smaller steps from ending); 0 when n is
+// beyond the long-double evaluators.
 long double ld_start(Fn f, long double n) {
     const int k = f == Fn::hl2 ? 2 : f == Fn::hl3 ? 3 : f == Fn::hl4 ? 4 : 1;
     const long double c = k == 1 ? 1.0L : mpfr_get_ld(constants.c[k - 2], MPFR_RNDN);
@@ -137,7 +139,7 @@ long double ld_start(Fn f, long double n) {
         if (!std::isfinite(dx)) return 0;
         long double next = x - dx;
         if (next < 2) next = (x + 2) / 2;
-        const bool done = std::fabs(next - x) <= 1e-18L * x;
+        const bool done = std::fabs(next - x) <= 0x1p-50L * x;
         x = next;
         if (done) break;
     }

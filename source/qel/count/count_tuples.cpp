@@ -7,7 +7,8 @@
 //   all:   the largest member in [from, x]:
 //          A(from - s, x) - A(from - s, from - 1)
 //   first: the first member in [from, x]:
-//          A(from, x + s) - A(x + 1, x + s)
+//          A(from, x + s)
+//          (a tuple with all members in [from, x + s] starts at most at x)
 // so counts over adjacent ranges add up exactly under either convention.
 #include "qel.h"
 #include "count_message.h"
@@ -28,19 +29,26 @@ uint64_t span_of(int kind) {
     return kind == QEL_TWINS ? 2 : kind == QEL_QUADRUPLETS ? 8 : 6;
 }
 
-// Triplets with all members in [lo, hi] whose first member lies in [a, b]:
-// three consecutive primes q0 < q1 < q2 with gaps (2, 4) for (p, p+2, p+6)
-// and (4, 2) for (p, p+4, p+6); no other prime can lie between them, since
-// p+4 (resp. p+2) is a multiple of 3 for p > 3.
-uint64_t triplet_pass(int kind, uint64_t a, uint64_t b, uint64_t hi) {
-    const uint64_t g1 = kind == QEL_TRIPLETS_026 ? 2 : 4;
+struct TripletCounts {
+    uint64_t p026 = 0, p046 = 0;
+};
+
+// Triplets with all members in [lo, hi] whose first member lies in [a, b],
+// both patterns in one pass: three consecutive primes q0 < q1 < q2 with
+// gaps (2, 4) for (p, p+2, p+6) and (4, 2) for (p, p+4, p+6); no other
+// prime can lie between them, since p+4 (resp. p+2) is a multiple of 3 for
+// p > 3.
+TripletCounts triplet_pass(uint64_t a, uint64_t b, uint64_t hi) {
+    TripletCounts n;
     const uint64_t stop = std::min(hi, b > UINT64_MAX - 6 ? UINT64_MAX : b + 6);
-    if (a > stop) return 0;
+    if (a > stop) return n;
     primesieve::iterator it(a, stop);
     uint64_t q0 = it.next_prime(), q1 = it.next_prime(), q2 = it.next_prime();
-    uint64_t n = 0;
     while (q2 <= stop && q0 <= b) {
-        if (q1 - q0 == g1 && q2 - q0 == 6) ++n;
+        if (q2 - q0 == 6) {
+            n.p026 += q1 - q0 == 2;
+            n.p046 += q1 - q0 == 4;
+        }
         q0 = q1;
         q1 = q2;
         q2 = it.next_prime();
@@ -48,22 +56,31 @@ uint64_t triplet_pass(int kind, uint64_t a, uint64_t b, uint64_t hi) {
     return n;
 }
 
-uint64_t triplets_within(int kind, uint64_t lo, uint64_t hi, int threads) {
-    if (lo > hi) return 0;
+// Both patterns over [lo, hi] in parallel chunks; the last range is kept, so
+// that the second pattern's call costs nothing (not reentrant).
+TripletCounts triplets_within(uint64_t lo, uint64_t hi, int threads) {
+    static uint64_t last_lo = 1, last_hi = 0;
+    static TripletCounts last;
+    if (lo == last_lo && hi == last_hi) return last;
     const uint64_t width = hi - lo;
     const int t = static_cast<int>(std::clamp<uint64_t>(width / 50000000 + 1, 1, threads));
-    std::vector<uint64_t> counts(t, 0);
+    std::vector<TripletCounts> counts(t);
     std::vector<std::thread> pool;
     const uint64_t step = width / t + 1;
     for (int i = 0; i < t; ++i) {
         const uint64_t a = lo + i * step;
         const uint64_t b = i + 1 == t ? hi : std::min(hi, a + step - 1);
-        pool.emplace_back(
-            [&counts, i, kind, a, b, hi] { counts[i] = triplet_pass(kind, a, b, hi); });
+        pool.emplace_back([&counts, i, a, b, hi] { counts[i] = triplet_pass(a, b, hi); });
     }
     for (auto& th : pool) th.join();
-    uint64_t n = 0;
-    for (uint64_t c : counts) n += c;
+    TripletCounts n;
+    for (const auto& c : counts) {
+        n.p026 += c.p026;
+        n.p046 += c.p046;
+    }
+    last_lo = lo;
+    last_hi = hi;
+    last = n;
     return n;
 }
 
@@ -75,8 +92,10 @@ uint64_t within(int kind, uint64_t lo, uint64_t hi, int threads) {
         return primesieve::count_twins(lo, hi);
     case QEL_QUADRUPLETS:
         return primesieve::count_quadruplets(lo, hi);
-    default:
-        return triplets_within(kind, lo, hi, threads);
+    default: {
+        const TripletCounts n = triplets_within(lo, hi, threads);
+        return kind == QEL_TRIPLETS_026 ? n.p026 : n.p046;
+    }
     }
 }
 
@@ -131,7 +150,7 @@ int iCountTuples(mpz_ptr count, int kind, int convention, mpz_srcptr from, mpz_s
             const uint64_t lo = a > s ? a - s : 0;
             n = within(kind, lo, b, t) - (a > 0 ? within(kind, lo, a - 1, t) : 0);
         } else {
-            n = within(kind, a, b + s, t) - within(kind, b + 1, b + s, t);
+            n = within(kind, a, b + s, t);
         }
         mpz_set_ui(count, n);
         return 0;
