@@ -3,8 +3,8 @@
 // voxa x [BitsPrec] is the bare report (report.cpp, run_report). Every other
 // mode starts with an option name (--count, --nth, --table, --sum, ...); its
 // command line is read by CLI11 in modes.cpp (run_options), which offers the
-// options common to all modes (context.h) and asks each registered mode for
-// its own.
+// options common to all modes (options.cpp, into the Context of context.h)
+// and asks each registered mode for its own.
 //
 // How to add a mode, e.g. --pattern in mode_pattern.cpp:
 //  1. Write source/voxa/mode_pattern.cpp (picked up by the build's glob) with
@@ -24,8 +24,14 @@
 //       on standard error and exits with status 1).
 //  2. Add its one registration line in make_modes() (modes.cpp).
 //
-// The five estimates at x (li, HL2, HL3, HL4, R through mpfrVOXA) are in
-// estimates.h.
+// Shared pieces a mode may use:
+//  - estimates.h: the five estimates at an integer x (li, HL2, HL3, HL4, R
+//    through mpfrVOXA) at the working precision.
+//  - counts.h: comparison_cells() puts a count beside an estimate (count,
+//    estimate, difference, relative difference, each printed only to the
+//    digits the estimate supports); Count carries a count or the message of
+//    a library limit (leave the cell missing, add the note, return 1).
+//  - plot.h: write_plot() for curves against log10 x through PLplot.
 //
 // What a mode finds in the Context (context.h), already parsed:
 //  - ctx.operands: the positional operands, as text (x, n, FROM, TO, ...).
@@ -38,7 +44,8 @@
 //    ctx.format (--format=text|csv|json), ctx.plot (--plot FILE).
 //  - Progress (context.h): a status line on standard error, shown only when
 //    a count runs longer than a second and standard error is a terminal.
-//  - Stopwatch: ctx.clock started before the mode runs.
+//  - Stopwatch: ctx.clock, started just before the mode runs; write_output
+//    reports its seconds (JSON always, text and CSV with --time).
 // The output (output.h): fill an Output with metadata (x, precision,
 // convention, ...) and a Table of Cells (Cell::real rounds an MPFR value
 // correctly to the working precision's digits, Cell::integer prints an exact
