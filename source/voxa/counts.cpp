@@ -74,7 +74,11 @@ long exp10_of(mpfr_srcptr v) {
 // v with its last digit at 10^last: fraction digits exp10(v) - last, at
 // least 0.
 Cell real_down_to(mpfr_srcptr v, long last) {
-    if (mpfr_zero_p(v)) return Cell::real(v, 0);
+    if (mpfr_zero_p(v)) { // 0 - (+0) may come out as -0
+        qel::Mpfr zero(32);
+        mpfr_set_zero(zero, 1);
+        return Cell::real(zero, 0);
+    }
     const long digits = exp10_of(v) - last;
     return Cell::real(v, static_cast<int>(std::max(0L, std::min(digits, 200L))));
 }
@@ -144,6 +148,10 @@ Output count_output(const Context& ctx, mpz_srcptr from, mpz_srcptr x, int p, in
                 {"convention", convention_name(ctx.convention)}};
     out.notes.push_back(std::string("convention ") + convention_name(ctx.convention) + ": " +
                         convention_text(ctx.convention));
+    if (ranged)
+        out.notes.push_back(ctx.convention == Convention::all
+                                ? "over [from, x] a tuple counts when its largest member is in it"
+                                : "over [from, x] a tuple counts when its first member is in it");
     out.table.columns = {"series",   "pattern",    "estimator", "count",
                          "estimate", "difference", "relative"};
     status = 0;

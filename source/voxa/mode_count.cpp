@@ -44,8 +44,9 @@ class CountMode : public Mode {
         });
         write_output(ctx, out);
         if (status)
-            for (size_t i = 1; i < out.notes.size(); ++i)
-                std::fprintf(stderr, "voxa: %s\n", out.notes[i].c_str());
+            for (const auto& note : out.notes)
+                if (note.find(": not counted: ") != std::string::npos)
+                    std::fprintf(stderr, "voxa: %s\n", note.c_str());
         return status;
     }
 };

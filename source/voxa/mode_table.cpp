@@ -124,8 +124,9 @@ class TableMode : public Mode {
         if (!ctx.plot.empty()) write_plot(ctx.plot, plot);
         write_output(ctx, out);
         if (status)
-            for (size_t i = 1; i < out.notes.size(); ++i)
-                std::fprintf(stderr, "voxa: %s\n", out.notes[i].c_str());
+            for (const auto& note : out.notes)
+                if (note.find(": not counted: ") != std::string::npos)
+                    std::fprintf(stderr, "voxa: %s\n", note.c_str());
         return status;
     }
 
