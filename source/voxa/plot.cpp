@@ -8,6 +8,18 @@
 #include <cmath>
 #include <cstdio>
 
+// PLplot's cairo driver, loaded through libltdl, leaves fontconfig's caches
+// and the loader's handle to the end of the process. In a build with the
+// leak checker those allocations outside this program are not reported.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libltdl.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 namespace {
 
 bool ends_with(const std::string& s, const char* tail) {
