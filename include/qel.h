@@ -458,6 +458,59 @@ void vAtExit(void);
  * Reentrant. */
 char* szMPFRtoE(char* buffer, mpfr_srcptr x, int digits);
 
+/* ======================================================================
+ * Counts and inverses.
+ *
+ * Exact counts over a range [from, x] of integers: primes through
+ * libprimecount (x <= 10^31), twin pairs, the two triplet patterns and
+ * quadruplets through libprimesieve (x up to its largest stop, about 2^64).
+ * Each count entry point returns 0 with the count, 1 when the range is out
+ * of the library's reach (count 0, message names the limit), 2 on another
+ * failure of the library (count 0, its message). message receives a
+ * NUL-terminated text of at most capacity - 1 bytes (QEL_MESSAGE_SIZE
+ * suffices; the empty text on success); it may be NULL. threads <= 0 uses
+ * every core. from > x gives 0. Counts over adjacent ranges add up exactly.
+ * ====================================================================== */
+
+#define QEL_MESSAGE_SIZE 256
+
+/* How a tuple is counted: QEL_COUNT_ALL when all its members are in the
+ * range (over [from, x] it is counted by its largest member), QEL_COUNT_FIRST
+ * by its first member alone. */
+#define QEL_COUNT_ALL 0
+#define QEL_COUNT_FIRST 1
+
+/* Tuple kinds: (p, p+2), (p, p+2, p+6), (p, p+4, p+6), (p, p+2, p+6, p+8). */
+#define QEL_TWINS 2
+#define QEL_TRIPLETS_026 3
+#define QEL_TRIPLETS_046 4
+#define QEL_QUADRUPLETS 5
+
+/* pi(x) - pi(from - 1). Limit x <= 10^31. */
+int iCountPrimes(mpz_ptr count, mpz_srcptr from, mpz_srcptr x, int threads, char* message,
+                 size_t capacity);
+/* Tuples of kind under the convention with their counted member in
+ * [from, x]. Limit: x <= primesieve's largest stop (less the tuple's span,
+ * 2, 6 or 8, under QEL_COUNT_FIRST). */
+int iCountTuples(mpz_ptr count, int kind, int convention, mpz_srcptr from, mpz_srcptr x,
+                 int threads, char* message, size_t capacity);
+/* The n-th prime (the first is 2), 1 <= n <= 216289611853439384 (the
+ * library's limit; the result is below 2^63). Same returns as above. */
+int iNthPrime(mpz_ptr prime, mpz_srcptr n, int threads, char* message, size_t capacity);
+
+/* The x >= 2 at which li(x), R(x) or HLk(x) (k = 2, 3, 4) as mpfrVOXA
+ * computes them at the working precision (32..320 bits; others clamp)
+ * equals n. Newton's method with the exact derivatives at min(precision +
+ * 32, 320) bits; the result is rounded once to x's own precision. With x at
+ * the working precision p it is within 1/2 + 2^-29 units in its last place
+ * for p <= 288, and within 1/2 + 2^(p-317) units above (8.5 at 320).
+ * Returns 0; 1 with x = NaN when n is NaN or below the function's value at
+ * 2 (li(2) = 1.045..., R(2) = 1.541..., HLk: n <= 0) or k is not 2, 3, 4.
+ * n = +inf gives +inf. Not reentrant (per-precision constant cache). */
+int mpfrLiInverse(mpfr_ptr x, mpfr_srcptr n, int precision);
+int mpfrRInverse(mpfr_ptr x, mpfr_srcptr n, int precision);
+int mpfrHLInverse(mpfr_ptr x, int k, mpfr_srcptr n, int precision);
+
 #if defined(__GNUC__)
 #pragma GCC visibility pop
 #endif

@@ -1,8 +1,9 @@
 // voxa: estimates of prime counts. The first operand chooses the mode: the
-// bare report for a number, the options otherwise.
+// bare report for a number, the options for "--" and a letter.
 #include "modes.h"
 #include "qel.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,10 @@ namespace {
 
 const char* const kHelp =
     "Usage: voxa x [BitsPrec]\n"
+    "       voxa --count x [BitsPrec]\n"
+    "       voxa --nth n [BitsPrec]\n"
+    "       voxa --table FROM TO [STEP]\n"
+    "       voxa --sum FILE...\n"
     "       voxa --help | --version\n"
     "\n"
     "Estimates of the number of primes, prime pairs, triplets and quadruplets\n"
@@ -33,15 +38,24 @@ const char* const kHelp =
     "\n"
     "Example: voxa 1e10 200\n";
 
-void print_version() {
-    std::printf("voxa %s\nGMP %s, MPFR %s\n", VOXA_VERSION, gmp_version, mpfr_get_version());
+// "--" and a letter: an option name, never a number such as --5.
+bool is_option_name(const char* arg) {
+    return arg[0] == '-' && arg[1] == '-' && std::isalpha(static_cast<unsigned char>(arg[2]));
 }
 
 } // namespace
 
+std::string voxa_help() {
+    return kHelp + modes_help();
+}
+
+void print_version() {
+    std::printf("voxa %s\nGMP %s, MPFR %s\n", VOXA_VERSION, gmp_version, mpfr_get_version());
+}
+
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--help") {
-        std::fputs(kHelp, stdout);
+        std::fputs(voxa_help().c_str(), stdout);
         return 0;
     }
     if (argc >= 2 && std::string(argv[1]) == "--version") {
@@ -52,5 +66,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "\n SYNTAX: %s x [BitsPrec]", argv[0]);
         return 1;
     }
+    if (is_option_name(argv[1])) return run_options(argc, argv);
     return run_report(argc, argv);
 }

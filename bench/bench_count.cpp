@@ -1,0 +1,203 @@
+// Counts, inverses and tables.
+//
+//  * Counts: the library calls alone (primecount::pi, primesieve's
+//    count_twins / count_triplets / count_quadruplets) against the entry
+//    points voxa uses (iCountPrimes, iCountTuples), and the whole program
+//    `voxa --count x` (a fresh process per iteration, start-up included)
+//    against all the library calls it makes, on the same x and threads.
+//  * Inverses at 128 bits against one forward evaluation (mpfrVOXA).
+//  * The table 1e3 ... 1e18, estimates only, at 128 bits: in process and as
+//    the program `voxa --table 1e3 1e18`.
+//
+// The program is found beside this one: ../source/voxa/voxa.
+#include "mp_holders.h"
+#include "qel.h"
+
+#include <benchmark/benchmark.h>
+#include <primecount.hpp>
+#include <primesieve.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kThreads = 4;
+constexpr uint64_t kX = 10000000000ULL; // 1e10
+
+std::string voxa_path() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string s(self, n > 0 ? static_cast<size_t>(n) : 0);
+    return s.substr(0, s.rfind('/')) + "/../source/voxa/voxa";
+}
+
+// Runs voxa with the arguments, output to /dev/null; the wall time.
+double run_voxa(const std::vector<std::string>& args) {
+    static const std::string path = voxa_path();
+    std::vector<std::string> all{path};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_LibPi(benchmark::State& state) {
+    primecount::set_num_threads(kThreads);
+    for (auto _ : state) benchmark::DoNotOptimize(primecount::pi(static_cast<int64_t>(kX)));
+}
+
+void BM_QelCountPrimes(benchmark::State& state) {
+    qel::Mpz c, f, x;
+    mpz_set_ui(x, kX);
+    for (auto _ : state) benchmark::DoNotOptimize(iCountPrimes(c, f, x, kThreads, nullptr, 0));
+}
+
+void BM_LibTwins(benchmark::State& state) {
+    primesieve::set_num_threads(kThreads);
+    for (auto _ : state) benchmark::DoNotOptimize(primesieve::count_twins(0, kX));
+}
+
+void BM_QelCountTwins(benchmark::State& state) {
+    qel::Mpz c, f, x;
+    mpz_set_ui(x, kX);
+    const int convention = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            iCountTuples(c, QEL_TWINS, convention, f, x, kThreads, nullptr, 0));
+}
+
+void BM_LibQuadruplets(benchmark::State& state) {
+    primesieve::set_num_threads(kThreads);
+    for (auto _ : state) benchmark::DoNotOptimize(primesieve::count_quadruplets(0, kX));
+}
+
+void BM_QelCountQuadruplets(benchmark::State& state) {
+    qel::Mpz c, f, x;
+    mpz_set_ui(x, kX);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            iCountTuples(c, QEL_QUADRUPLETS, QEL_COUNT_ALL, f, x, kThreads, nullptr, 0));
+}
+
+// Both triplet patterns together (the library) against each pattern apart.
+void BM_LibTripletsBoth(benchmark::State& state) {
+    primesieve::set_num_threads(kThreads);
+    for (auto _ : state) benchmark::DoNotOptimize(primesieve::count_triplets(0, kX));
+}
+
+// One pass counts both patterns; x moves by one between iterations so that
+// the pass's cache of the last range does not answer.
+void BM_QelCountTripletsApart(benchmark::State& state) {
+    qel::Mpz c, f, x;
+    uint64_t k = 0;
+    for (auto _ : state) {
+        mpz_set_ui(x, kX - (k++ & 1));
+        benchmark::DoNotOptimize(
+            iCountTuples(c, QEL_TRIPLETS_026, QEL_COUNT_ALL, f, x, kThreads, nullptr, 0));
+        benchmark::DoNotOptimize(
+            iCountTuples(c, QEL_TRIPLETS_046, QEL_COUNT_ALL, f, x, kThreads, nullptr, 0));
+    }
+}
+
+// Every library call of one `voxa --count x`: pi, twins, triplets (the
+// library's single call for both patterns), quadruplets.
+void BM_LibAllCounts(benchmark::State& state) {
+    primecount::set_num_threads(kThreads);
+    primesieve::set_num_threads(kThreads);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(primecount::pi(static_cast<int64_t>(kX)));
+        benchmark::DoNotOptimize(primesieve::count_twins(0, kX));
+        benchmark::DoNotOptimize(primesieve::count_triplets(0, kX));
+        benchmark::DoNotOptimize(primesieve::count_quadruplets(0, kX));
+    }
+}
+
+void BM_VoxaCountProgram(benchmark::State& state) {
+    for (auto _ : state)
+        state.SetIterationTime(
+            run_voxa({"--count", std::to_string(kX), "--threads", std::to_string(kThreads)}));
+}
+
+// The inverses at 128 bits and one forward evaluation at their result.
+template <int F> void BM_Inverse(benchmark::State& state) {
+    qel::Mpfr n(128), x(128);
+    mpfr_set_str(n, state.range(0) == 0 ? "1e12" : "1e50", 10, MPFR_RNDN);
+    for (auto _ : state) {
+        if (F == 0) mpfrLiInverse(x, n, 128);
+        if (F == 1) mpfrRInverse(x, n, 128);
+        if (F >= 2) mpfrHLInverse(x, F, n, 128);
+        benchmark::DoNotOptimize(x.v);
+    }
+}
+
+void BM_Forward(benchmark::State& state) {
+    qel::Mpfr n(128), x(128), li(128), h2(128), h3(128), h4(128), r(128);
+    mpfr_set_str(n, state.range(0) == 0 ? "1e12" : "1e50", 10, MPFR_RNDN);
+    mpfrLiInverse(x, n, 128);
+    for (auto _ : state) {
+        mpfrVOXA(x, li, h2, h3, h4, r, 128);
+        benchmark::DoNotOptimize(li.v);
+    }
+}
+
+void BM_TableInProcess(benchmark::State& state) {
+    qel::Mpfr x(128), li(128), h2(128), h3(128), h4(128), r(128);
+    for (auto _ : state) {
+        for (int k = 3; k <= 18; ++k) {
+            mpfr_set_ui(x, 10, MPFR_RNDN);
+            mpfr_pow_ui(x, x, static_cast<unsigned long>(k), MPFR_RNDN);
+            mpfrVOXA(x, li, h2, h3, h4, r, 128);
+            char* text = nullptr;
+            mpfr_asprintf(&text, "%.37Re %.37Re %.37Re %.37Re %.37Re", li.v, r.v, h2.v, h3.v, h4.v);
+            mpfr_free_str(text);
+        }
+    }
+}
+
+void BM_TableProgram(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(run_voxa({"--table", "1e3", "1e18"}));
+}
+
+void BM_StartUpProgram(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(run_voxa({"--version"}));
+}
+
+} // namespace
+
+BENCHMARK(BM_LibPi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QelCountPrimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibTwins)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QelCountTwins)
+    ->Arg(QEL_COUNT_ALL)
+    ->Arg(QEL_COUNT_FIRST)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibQuadruplets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QelCountQuadruplets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibTripletsBoth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QelCountTripletsApart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibAllCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoxaCountProgram)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inverse<0>)->Name("BM_LiInverse")->Arg(0)->Arg(1);
+BENCHMARK(BM_Inverse<1>)->Name("BM_RInverse")->Arg(0)->Arg(1);
+BENCHMARK(BM_Inverse<2>)->Name("BM_HL2Inverse")->Arg(0)->Arg(1);
+BENCHMARK(BM_Inverse<4>)->Name("BM_HL4Inverse")->Arg(0)->Arg(1);
+BENCHMARK(BM_Forward)->Arg(0)->Arg(1);
+BENCHMARK(BM_TableInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableProgram)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpProgram)->UseManualTime()->Unit(benchmark::kMillisecond);

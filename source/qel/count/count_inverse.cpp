@@ -1,0 +1,250 @@
+// The inverses li^-1(n), R^-1(n) and HLk^-1(n) (k = 2, 3, 4): the x >= 2 at
+// which the library's li, R or HLk (mpfrVOXA) reaches n.
+//
+// Method. A start from the long-double evaluators (a few Newton steps with
+// approximate derivatives, relative error about 1e-17 where long double
+// reaches), then Newton's method at W = min(p + 32, 320) bits:
+//   x <- x - (f(x) - n) / f'(x),
+// with the exact derivatives
+//   li'(x) = 1/L,  HLk'(x) = c_k / L^k (c_2 = 2 C2, c_3 = 9/2 C3, c_4 = 27/2 C4),
+//   R'(x) = (1/x) sum_{k>=1} L^(k-1) / (k! zeta(k+1))   (Gram's series),
+// where L = ln x. The constant c_k is read from mpfrVOXA itself, as
+// HLk(x)/Ik(x) at x = 2^20, Ik by the closed forms
+//   I2 = li(x) - li(2) - x/L + 2/ln 2,  I3 = (I2 - x/L^2 + 2/ln^2 2)/2,
+//   I4 = (I3 - x/L^3 + 2/ln^3 2)/3.
+//
+// Error bound. An error d in the derivative only slows the convergence
+// (e' = d e + K e^2); the result is fixed by the residual f(x) - n. The loop
+// stops after the step in which |dx| <= 2^-(W/2+4) |x|; the step leaves an
+// error of at most K dx^2 with K = |x f''/(2 f')| <= k/(2 ln 2) < 3, that is
+// below 2^-(W+6) |x|. The residual is evaluated to about 2^-W relative, which
+// moves x by at most 2^-W f/(x f') <= 2^-W * 2.5 relative (li(x) ln x / x
+// <= 2.5 for x >= 2, and smaller for R and HLk). So before the final
+// rounding |x_W - x| <= 2^(3-W) |x|, and the result, rounded once to p bits
+// (the output's own precision, p in the C API's words),
+// is within 1/2 + 2^(p+3-W) units in its last place: 1/2 + 2^-29 ulp for
+// p <= 288, and 1/2 + 2^(p-317) ulp above (W is capped at the evaluator's
+// 320 bits; 8.5 ulp at p = 320).
+#include "qel.h"
+#include "mp_holders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace {
+
+using qel::Mpfr;
+
+enum class Fn { li, r, hl2, hl3, hl4 };
+
+// The working precision's constants, built at the first call at W bits:
+// li(2), R(2), c_2, c_3, c_4 and 1/zeta(k+1) for k = 1, 2, ... until it
+// rounds to 1 (k + 1 > W + 2).
+struct Constants {
+    mpfr_prec_t w = 0;
+    std::deque<Mpfr> inv_zeta; // [k-1] = 1/zeta(k+1)
+    mpfr_t li2, r2, c[3];
+    bool init = false;
+    ~Constants() { release(); }
+    void release() {
+        if (!init) return;
+        inv_zeta.clear();
+        mpfr_clears(li2, r2, c[0], c[1], c[2], static_cast<mpfr_ptr>(nullptr));
+        init = false;
+    }
+    void build(mpfr_prec_t prec) {
+        if (init && w == prec) return;
+        release();
+        w = prec;
+        mpfr_inits2(w, li2, r2, c[0], c[1], c[2], static_cast<mpfr_ptr>(nullptr));
+        init = true;
+        Mpfr x(w), li(w), h2(w), h3(w), h4(w), r(w), l(w), t(w), i2(w), i3(w), i4(w), ln2(w);
+        mpfr_set_ui(x, 2, MPFR_RNDN);
+        mpfrVOXA(x, li2, h2, h3, h4, r2, static_cast<int>(w));
+        mpfr_set_ui_2exp(x, 1, 20, MPFR_RNDN);
+        mpfrVOXA(x, li, h2, h3, h4, r, static_cast<int>(w));
+        mpfr_log(l, x, MPFR_RNDN);
+        mpfr_const_log2(ln2, MPFR_RNDN);
+        // I2 = li(x) - li(2) - x/L + 2/ln 2
+        mpfr_sub(i2, li, li2, MPFR_RNDN);
+        mpfr_div(t, x, l, MPFR_RNDN);
+        mpfr_sub(i2, i2, t, MPFR_RNDN);
+        mpfr_ui_div(t, 2, ln2, MPFR_RNDN);
+        mpfr_add(i2, i2, t, MPFR_RNDN);
+        // I3 = (I2 - x/L^2 + 2/ln^2 2) / 2
+        mpfr_div(t, x, l, MPFR_RNDN);
+        mpfr_div(t, t, l, MPFR_RNDN);
+        mpfr_sub(i3, i2, t, MPFR_RNDN);
+        mpfr_ui_div(t, 2, ln2, MPFR_RNDN);
+        mpfr_div(t, t, ln2, MPFR_RNDN);
+        mpfr_add(i3, i3, t, MPFR_RNDN);
+        mpfr_div_ui(i3, i3, 2, MPFR_RNDN);
+        // I4 = (I3 - x/L^3 + 2/ln^3 2) / 3
+        mpfr_div(t, x, l, MPFR_RNDN);
+        mpfr_div(t, t, l, MPFR_RNDN);
+        mpfr_div(t, t, l, MPFR_RNDN);
+        mpfr_sub(i4, i3, t, MPFR_RNDN);
+        mpfr_ui_div(t, 2, ln2, MPFR_RNDN);
+        mpfr_div(t, t, ln2, MPFR_RNDN);
+        mpfr_div(t, t, ln2, MPFR_RNDN);
+        mpfr_add(i4, i4, t, MPFR_RNDN);
+        mpfr_div_ui(i4, i4, 3, MPFR_RNDN);
+        mpfr_div(c[0], h2, i2, MPFR_RNDN);
+        mpfr_div(c[1], h3, i3, MPFR_RNDN);
+        mpfr_div(c[2], h4, i4, MPFR_RNDN);
+        for (unsigned long k = 1; k + 1 <= static_cast<unsigned long>(w) + 2; ++k) {
+            inv_zeta.emplace_back(w);
+            mpfr_zeta_ui(inv_zeta.back(), k + 1, MPFR_RNDN);
+            mpfr_ui_div(inv_zeta.back(), 1, inv_zeta.back(), MPFR_RNDN);
+        }
+    }
+};
+
+Constants constants;
+
+// f at 2, the smallest n with an inverse on x >= 2.
+mpfr_srcptr value_at_two(Fn f) {
+    static Mpfr zero(32);
+    mpfr_set_zero(zero, 1);
+    return f == Fn::li ? constants.li2 : f == Fn::r ? constants.r2 : zero.v;
+}
+
+long double ld_value(Fn f, long double x) {
+    long double h2 = 0, h3 = 0, h4 = 0;
+    switch (f) {
+    case Fn::li:
+        return ldLi(x);
+    case Fn::r:
+        return ldRPCF(x);
+    default:
+        break;
+    }
+    ldLogInt(x, &h2, &h3, &h4);
+    return f == Fn::hl2 ? h2 : f == Fn::hl3 ? h3 : h4;
+}
+
+// The long-double start: Newton with f' ~ c/L^k (k = 1 for li and R),
+// at most 60 steps, until a step is below 2^-50 of x (the evaluators' own
+// error, about 1e-17, would keep smaller steps from ending); 0 when n is
+// beyond the long-double evaluators.
+long double ld_start(Fn f, long double n) {
+    const int k = f == Fn::hl2 ? 2 : f == Fn::hl3 ? 3 : f == Fn::hl4 ? 4 : 1;
+    const long double c = k == 1 ? 1.0L : mpfr_get_ld(constants.c[k - 2], MPFR_RNDN);
+    long double x = std::max(3.0L, n * std::log(std::max(n, 3.0L)));
+    for (int i = 0; i < 60; ++i) {
+        const long double L = std::log(x);
+        const long double d = c / std::pow(L, static_cast<long double>(k));
+        const long double dx = (ld_value(f, x) - n) / d;
+        if (!std::isfinite(dx)) return 0;
+        long double next = x - dx;
+        if (next < 2) next = (x + 2) / 2;
+        const bool done = std::fabs(next - x) <= 0x1p-50L * x;
+        x = next;
+        if (done) break;
+    }
+    return x;
+}
+
+// R'(x) x = sum_{k>=1} L^(k-1) / (k! zeta(k+1)); terms a_k = L^(k-1)/k!
+// by a_{k+1} = a_k L/(k+1). Past k = 2L the ratio is below 1/2, so the tail
+// after a term below 2^-(W+5) of the sum is below 2^-(W+4) of it.
+void r_derivative(mpfr_ptr d, mpfr_srcptr x, mpfr_srcptr L, mpfr_prec_t w) {
+    Mpfr a(w), s(w), t(w);
+    mpfr_set_ui(a, 1, MPFR_RNDN);
+    mpfr_set_zero(s, 1);
+    const double Ld = mpfr_get_d(L, MPFR_RNDN);
+    for (unsigned long k = 1;; ++k) {
+        if (k - 1 < constants.inv_zeta.size())
+            mpfr_mul(t, a, constants.inv_zeta[k - 1], MPFR_RNDN);
+        else
+            mpfr_set(t, a, MPFR_RNDN);
+        mpfr_add(s, s, t, MPFR_RNDN);
+        if (k >= 2 * Ld + 2 && mpfr_cmpabs(t, s) <= 0 &&
+            (mpfr_zero_p(t) || mpfr_get_exp(t) < mpfr_get_exp(s) - static_cast<long>(w) - 5))
+            break;
+        mpfr_mul(a, a, L, MPFR_RNDN);
+        mpfr_div_ui(a, a, k + 1, MPFR_RNDN);
+    }
+    mpfr_div(d, s, x, MPFR_RNDN);
+}
+
+int inverse(mpfr_ptr result, Fn f, mpfr_srcptr n, int precision) {
+    const int p = std::clamp(precision, 32, 320);
+    const mpfr_prec_t w = std::min(p + 32, 320);
+    constants.build(w);
+    if (mpfr_nan_p(n) || mpfr_cmp(n, value_at_two(f)) < 0 || (f >= Fn::hl2 && mpfr_zero_p(n))) {
+        mpfr_set_nan(result);
+        return 1;
+    }
+    if (mpfr_inf_p(n)) {
+        mpfr_set_inf(result, 1);
+        return 0;
+    }
+    Mpfr x(w), li(w), h2(w), h3(w), h4(w), r(w), L(w), d(w), dx(w);
+    const long double nl = mpfr_get_ld(n, MPFR_RNDN);
+    const long double start = nl < 1e4000L ? ld_start(f, nl) : 0;
+    if (start >= 2) {
+        mpfr_set_ld(x, start, MPFR_RNDN);
+    } else { // n ln n, above the inverse of every f here
+        mpfr_log(x, n, MPFR_RNDN);
+        mpfr_mul(x, x, n, MPFR_RNDN);
+    }
+    mpfr_ptr fx = f == Fn::li    ? li.v
+                  : f == Fn::r   ? r.v
+                  : f == Fn::hl2 ? h2.v
+                  : f == Fn::hl3 ? h3.v
+                                 : h4.v;
+    for (int i = 0; i < 200; ++i) {
+        mpfrVOXA(x, li, h2, h3, h4, r, static_cast<int>(w));
+        mpfr_log(L, x, MPFR_RNDN);
+        switch (f) {
+        case Fn::li:
+            mpfr_ui_div(d, 1, L, MPFR_RNDN);
+            break;
+        case Fn::r:
+            r_derivative(d, x, L, w);
+            break;
+        default: {
+            const int k = f == Fn::hl2 ? 2 : f == Fn::hl3 ? 3 : 4;
+            mpfr_pow_ui(d, L, static_cast<unsigned long>(k), MPFR_RNDN);
+            mpfr_div(d, constants.c[k - 2], d, MPFR_RNDN);
+        }
+        }
+        mpfr_sub(dx, fx, n, MPFR_RNDN);
+        mpfr_div(dx, dx, d, MPFR_RNDN);
+        if (mpfr_zero_p(dx)) break;
+        const bool last = mpfr_get_exp(dx) < mpfr_get_exp(x) - static_cast<long>(w) / 2 - 4;
+        mpfr_sub(d, x, dx, MPFR_RNDN);
+        if (mpfr_cmp_ui(d, 2) < 0) { // stay in the domain: halfway to 2
+            mpfr_add_ui(d, x, 2, MPFR_RNDN);
+            mpfr_div_2ui(d, d, 1, MPFR_RNDN);
+        }
+        mpfr_swap(x, d);
+        if (last) break;
+    }
+    mpfr_set(result, x, MPFR_RNDN);
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int mpfrLiInverse(mpfr_ptr x, mpfr_srcptr n, int precision) {
+    return inverse(x, Fn::li, n, precision);
+}
+
+int mpfrRInverse(mpfr_ptr x, mpfr_srcptr n, int precision) {
+    return inverse(x, Fn::r, n, precision);
+}
+
+int mpfrHLInverse(mpfr_ptr x, int k, mpfr_srcptr n, int precision) {
+    if (k < 2 || k > 4) {
+        mpfr_set_nan(x);
+        return 1;
+    }
+    return inverse(x, k == 2 ? Fn::hl2 : k == 3 ? Fn::hl3 : Fn::hl4, n, precision);
+}
+
+} // extern "C"

@@ -1,0 +1,95 @@
+// What every option mode shares: the common options as parsed, and the
+// helpers that read operands, count threads, time a run and show progress.
+#ifndef VOXA_CONTEXT_H
+#define VOXA_CONTEXT_H
+
+#include <gmp.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Bad input: the driver prints "voxa: " + what() and exits with status 1.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class Format { text, csv, json };
+
+// How a tuple of primes is counted below x: "all" when all its members are
+// <= x (and over [FROM, x] by its largest member), "first" by its first
+// member. Both make counts over adjacent ranges add up exactly.
+enum class Convention { all, first };
+const char* convention_name(Convention c);
+const char* convention_text(Convention c); // one line for the output
+
+class Stopwatch {
+  public:
+    Stopwatch() : start_(std::chrono::steady_clock::now()) {}
+    void restart() { start_ = std::chrono::steady_clock::now(); }
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+constexpr int kDefaultBits = 128;
+constexpr int kMinBits = 32;
+constexpr int kMaxBits = 320;
+
+struct Context {
+    std::vector<std::string> operands;
+    int precision = 0; // --precision; 0 = not given
+    Format format = Format::text;
+    int threads = 0; // 0 = all cores
+    bool time = false;
+    bool count = false;
+    Convention convention = Convention::all;
+    std::string from; // --from FROM, empty when not given
+    std::string plot; // --plot FILE, empty when not given
+    Stopwatch clock;
+};
+
+// The working precision: operands[index] when present (then no operand may
+// follow), else --precision, else 128. Outside 32..320 is an error.
+int take_precision(const Context& ctx, size_t index);
+// Throws unless the mode got between min and max operands.
+void require_operands(const Context& ctx, size_t min, size_t max, const char* synopsis);
+// Reads an integer (digits or an expression: 2^64, 10^20+7, 1e12) into z.
+// A token <digits>e<digits> is read as <digits>*10^<digits> first.
+void parse_integer(mpz_ptr z, const std::string& text, const char* what);
+// The text handed to the expression evaluator after that rule.
+std::string expand_exponents(const std::string& text);
+// --threads, or every core for 0.
+int thread_count(const Context& ctx);
+
+// A status line on standard error ("label: 12 s" or "label: 40%"), redrawn
+// each second once the work has run longer than one second, only when
+// standard error is a terminal. Cleared when the object goes.
+class Progress {
+  public:
+    explicit Progress(std::string label);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    // Fraction done, 0..1; negative for unknown (elapsed time is shown).
+    void set_fraction(double f) { fraction_.store(f); }
+
+  private:
+    void loop();
+    std::string label_;
+    std::atomic<double> fraction_{-1.0};
+    bool active_ = false, stop_ = false, drawn_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+};
+
+#endif

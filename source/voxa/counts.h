@@ -1,0 +1,54 @@
+// The counts beside the estimates, shared by --count, --table and --sum:
+// which series there are, their exact counts over [from, x] through the
+// library, and the rows or columns that put each count beside its estimate.
+#ifndef VOXA_COUNTS_H
+#define VOXA_COUNTS_H
+
+#include "context.h"
+#include "estimates.h"
+#include "output.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The series: primes (counted once, estimated by li and by R), twins, the
+// two triplet patterns, quadruplets.
+struct Series {
+    const char* name;      // "primes", "twins", "triplets-026", ...
+    const char* pattern;   // "(p, p+2)", ...
+    int kind;              // 0 for primes, else QEL_TWINS ...
+    const char* estimator; // "li", "R", "HL2", "HL3", "HL4"
+};
+const std::vector<Series>& all_series();
+
+struct Count {
+    bool ok = false;
+    std::string value;   // decimal, when ok
+    std::string message; // why not, naming the limit
+};
+
+// The count of one series (kind) over [from, x]; counts already made for
+// the same kind are reused.
+Count count_kind(int kind, mpz_srcptr from, mpz_srcptr x, const Context& ctx);
+
+// The estimate of a series over [from, x]: f(x) - f(from - 1), so that
+// adjacent ranges add up; at is f(x), below is f(from - 1) (null: 0).
+mpfr_srcptr estimate_of(const Estimates& e, const char* estimator);
+
+// Cells for count, estimate over the range, count - estimate, and
+// (count - estimate)/count; the last two are printed down to the estimate's
+// last digit (the place of its rounding), not beyond.
+void comparison_cells(std::vector<Cell>& row, const Count& c, const Estimates& at,
+                      const Estimates* below, const char* estimator, bool with_count);
+
+// The full text of a note for a count out of range.
+std::string count_note(const Series& s, const Count& c);
+
+// The --count result over [from, x] at precision p, with the counts that
+// count() gives per series; status becomes 1 when one is missing (its note
+// names the limit).
+Output count_output(const Context& ctx, mpz_srcptr from, mpz_srcptr x, int p, int& status,
+                    const std::function<Count(const Series&)>& count);
+
+#endif

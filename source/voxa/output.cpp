@@ -1,0 +1,193 @@
+#include "output.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+Cell Cell::real(mpfr_srcptr v, int digits) {
+    Cell c;
+    c.kind = Kind::number;
+    if (mpfr_nan_p(v)) {
+        c.value = "nan";
+    } else if (mpfr_inf_p(v)) {
+        c.value = mpfr_signbit(v) ? "-inf" : "inf";
+    } else {
+        // mpfr_asprintf rounds the binary value once to the decimal digits.
+        char* text = nullptr;
+        if (mpfr_asprintf(&text, "%.*Re", digits, v) < 0 || !text) throw std::bad_alloc();
+        c.value = text;
+        mpfr_free_str(text);
+    }
+    return c;
+}
+
+Cell Cell::integer(mpz_srcptr z) {
+    Cell c;
+    c.kind = Kind::number;
+    char* text = mpz_get_str(nullptr, 10, z);
+    c.value = text;
+    void (*release)(void*, size_t) = nullptr;
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    release(text, c.value.size() + 1);
+    return c;
+}
+
+Cell Cell::integer(uint64_t v) {
+    Cell c;
+    c.kind = Kind::number;
+    c.value = std::to_string(v);
+    return c;
+}
+
+Cell Cell::label(std::string text) {
+    Cell c;
+    c.kind = Kind::text;
+    c.value = std::move(text);
+    return c;
+}
+
+Cell Cell::missing() {
+    return Cell{};
+}
+
+int digits_for(int precision) {
+    return static_cast<int>(std::floor(precision * std::log(2.0) / std::log(10.0))) - 1;
+}
+
+void Table::add(std::vector<Cell> row) {
+    if (row.size() != columns.size()) throw std::logic_error("table row of the wrong width");
+    rows.push_back(std::move(row));
+}
+
+namespace {
+
+std::string csv_field(const std::string& s) {
+    if (s.find_first_of(",\"\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+std::string seconds_text(double s) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", s);
+    return buf;
+}
+
+std::string text_format(const Output& out, double seconds, bool show_time) {
+    std::string s;
+    for (const auto& [k, v] : out.meta) s += k + ": " + v + "\n";
+    const Table& t = out.table;
+    std::vector<size_t> width(t.columns.size());
+    for (size_t i = 0; i < t.columns.size(); ++i) width[i] = t.columns[i].size();
+    for (const auto& row : t.rows)
+        for (size_t i = 0; i < row.size(); ++i)
+            width[i] =
+                std::max(width[i], row[i].kind == Cell::Kind::missing ? 1 : row[i].value.size());
+    auto pad = [&](const std::string& v, size_t w, bool right) {
+        const std::string fill(w - v.size(), ' ');
+        return right ? fill + v : v + fill;
+    };
+    // Columns whose cells are numbers are aligned to the right.
+    std::vector<bool> right(t.columns.size(), false);
+    for (const auto& row : t.rows)
+        for (size_t i = 0; i < row.size(); ++i)
+            if (row[i].kind == Cell::Kind::number) right[i] = true;
+    auto line = [&](const std::vector<std::string>& cells) {
+        std::string l;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i) l += "  ";
+            l += pad(cells[i], width[i], right[i]);
+        }
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        return l + "\n";
+    };
+    if (!t.columns.empty()) s += line(t.columns);
+    for (const auto& row : t.rows) {
+        std::vector<std::string> cells;
+        for (const auto& c : row) cells.push_back(c.kind == Cell::Kind::missing ? "-" : c.value);
+        s += line(cells);
+    }
+    for (const auto& n : out.notes) s += n + "\n";
+    if (show_time) s += "Seconds: " + seconds_text(seconds) + "\n";
+    return s;
+}
+
+std::string csv_format(const Output& out) {
+    std::string s;
+    auto field = [&s](bool first, const std::string& v) {
+        if (!first) s += ',';
+        s += csv_field(v);
+    };
+    bool first = true;
+    for (const auto& kv : out.meta) {
+        field(first, kv.first);
+        first = false;
+    }
+    for (const auto& c : out.table.columns) {
+        field(first, c);
+        first = false;
+    }
+    s += '\n';
+    for (const auto& row : out.table.rows) {
+        first = true;
+        for (const auto& kv : out.meta) {
+            field(first, kv.second);
+            first = false;
+        }
+        for (const auto& c : row) {
+            field(first, c.kind == Cell::Kind::missing ? std::string() : c.value);
+            first = false;
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+std::string json_format(const Output& out, double seconds) {
+    nlohmann::ordered_json j;
+    j["mode"] = out.mode;
+    for (const auto& [k, v] : out.meta) j[k] = v;
+    j["seconds"] = seconds_text(seconds);
+    j["columns"] = out.table.columns;
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const auto& row : out.table.rows) {
+        nlohmann::ordered_json r = nlohmann::ordered_json::object();
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (row[i].kind == Cell::Kind::missing)
+                r[out.table.columns[i]] = nullptr;
+            else
+                r[out.table.columns[i]] = row[i].value;
+        }
+        rows.push_back(std::move(r));
+    }
+    j["rows"] = std::move(rows);
+    j["notes"] = out.notes;
+    return j.dump(2) + "\n";
+}
+
+} // namespace
+
+std::string format_output(const Output& out, Format format, double seconds, bool show_time) {
+    switch (format) {
+    case Format::csv:
+        return csv_format(out);
+    case Format::json:
+        return json_format(out, seconds);
+    case Format::text:
+        break;
+    }
+    return text_format(out, seconds, show_time);
+}
+
+void write_output(const Context& ctx, const Output& out, std::FILE* f) {
+    const double s = ctx.clock.seconds();
+    const std::string text = format_output(out, ctx.format, s, ctx.time);
+    std::fwrite(text.data(), 1, text.size(), f);
+    // CSV has no room for it: the time goes to standard error there.
+    if (ctx.time && ctx.format == Format::csv)
+        std::fprintf(stderr, "Seconds: %s\n", seconds_text(s).c_str());
+    std::fflush(f);
+}

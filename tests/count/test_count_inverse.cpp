@@ -1,0 +1,122 @@
+// The inverses li^-1, R^-1, HLk^-1: against the mpmath table
+// (scripts/gen_count_inverse.py) within the stated bound, round trips at
+// every precision, and the refused arguments.
+#include "mp_holders.h"
+#include "qel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int invert(mpfr_ptr x, const std::string& f, mpfr_srcptr n, int p) {
+    if (f == "li") return mpfrLiInverse(x, n, p);
+    if (f == "R") return mpfrRInverse(x, n, p);
+    return mpfrHLInverse(x, f[2] - '0', n, p);
+}
+
+mpfr_srcptr forward(const std::string& f, mpfr_srcptr x, int p, qel::Mpfr (&v)[5]) {
+    mpfrVOXA(x, v[0], v[1], v[2], v[3], v[4], p);
+    if (f == "li") return v[0];
+    if (f == "R") return v[4];
+    return v[f[2] - '0' - 1];
+}
+
+struct Row {
+    std::string f, n, x;
+};
+
+std::vector<Row> reference() {
+    std::ifstream in(VOXA_DATA_DIR "/count/inverse_reference.txt");
+    std::vector<Row> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        Row r;
+        if (s >> r.f >> r.n >> r.x) rows.push_back(r);
+    }
+    return rows;
+}
+
+// The stated bound in units of the last place: 1/2 + 2^-29 up to 288 bits,
+// 1/2 + 2^(p-317) above.
+double bound_ulps(int p) {
+    return p <= 288 ? 0.5 + std::ldexp(1.0, -29) : 0.5 + std::ldexp(1.0, p - 317);
+}
+
+TEST(CountInverse, AgainstTheMpmathTable) {
+    const auto rows = reference();
+    ASSERT_EQ(rows.size(), 43u);
+    for (int p : {32, 53, 64, 100, 128, 200, 256, 288, 300, 320}) {
+        for (const auto& r : rows) {
+            qel::Mpfr n(200), ref(400), x(p), err(400);
+            mpfr_set_str(n, r.n.c_str(), 10, MPFR_RNDN);
+            mpfr_set_str(ref, r.x.c_str(), 10, MPFR_RNDN);
+            ASSERT_EQ(invert(x, r.f, n, p), 0) << r.f << " " << r.n;
+            // |x - ref| in units of x's last place, 2^(exp(x) - p).
+            mpfr_sub(err, x, ref, MPFR_RNDN);
+            mpfr_abs(err, err, MPFR_RNDN);
+            mpfr_mul_2si(err, err, p - mpfr_get_exp(x), MPFR_RNDN);
+            EXPECT_LE(mpfr_get_d(err, MPFR_RNDN), bound_ulps(p))
+                << r.f << "(" << r.n << ") p=" << p;
+        }
+    }
+}
+
+// f(f^-1(n)) = n at every precision: n lies between f at the neighbours of
+// the result (2 units away, or 16 above 288 bits where the bound is wider).
+TEST(CountInverse, RoundTripsAtEveryPrecision) {
+    const char* const ns[] = {"2", "1000", "1000000000000", "1e30"};
+    for (int p = 32; p <= 320; ++p) {
+        const int reach = p <= 288 ? 2 : 16;
+        for (const char* f : {"li", "R", "HL2", "HL3", "HL4"}) {
+            for (const char* text : ns) {
+                qel::Mpfr n(128), x(p), lo(p), hi(p);
+                qel::Mpfr v[5] = {qel::Mpfr(p), qel::Mpfr(p), qel::Mpfr(p), qel::Mpfr(p),
+                                  qel::Mpfr(p)};
+                mpfr_set_str(n, text, 10, MPFR_RNDN);
+                ASSERT_EQ(invert(x, f, n, p), 0);
+                mpfr_set(lo, x, MPFR_RNDN);
+                mpfr_set(hi, x, MPFR_RNDN);
+                for (int i = 0; i < reach; ++i) {
+                    mpfr_nextbelow(lo);
+                    mpfr_nextabove(hi);
+                }
+                EXPECT_LE(mpfr_cmp(forward(f, lo, p, v), n), 0) << f << "(" << text << ") p=" << p;
+                EXPECT_GE(mpfr_cmp(forward(f, hi, p, v), n), 0) << f << "(" << text << ") p=" << p;
+            }
+        }
+    }
+}
+
+TEST(CountInverse, RefusedArguments) {
+    qel::Mpfr n(64), x(64);
+    mpfr_set_ui(n, 1, MPFR_RNDN); // below li(2) and R(2)
+    EXPECT_EQ(mpfrLiInverse(x, n, 64), 1);
+    EXPECT_TRUE(mpfr_nan_p(x.v));
+    EXPECT_EQ(mpfrRInverse(x, n, 64), 1);
+    EXPECT_EQ(mpfrHLInverse(x, 2, n, 64), 0); // HL2(2) = 0 < 1
+    EXPECT_EQ(mpfrHLInverse(x, 5, n, 64), 1);
+    mpfr_set_zero(n, 1);
+    EXPECT_EQ(mpfrHLInverse(x, 3, n, 64), 1);
+    mpfr_set_nan(n);
+    EXPECT_EQ(mpfrLiInverse(x, n, 64), 1);
+    mpfr_set_inf(n, 1);
+    EXPECT_EQ(mpfrRInverse(x, n, 64), 0);
+    EXPECT_TRUE(mpfr_inf_p(x.v) && mpfr_sgn(x.v) > 0);
+    // At li(2) itself the inverse is 2.
+    qel::Mpfr two(64),
+        v[5] = {qel::Mpfr(64), qel::Mpfr(64), qel::Mpfr(64), qel::Mpfr(64), qel::Mpfr(64)};
+    mpfr_set_ui(two, 2, MPFR_RNDN);
+    mpfrVOXA(two, v[0], v[1], v[2], v[3], v[4], 64);
+    EXPECT_EQ(mpfrLiInverse(x, v[0], 64), 0);
+    EXPECT_LE(std::fabs(mpfr_get_d(x, MPFR_RNDN) - 2.0), 1e-15);
+}
+
+} // namespace
