@@ -9,22 +9,36 @@
 //   HL2 = 2 C2 I2, HL3 = (9/2) C3 I3, HL4 = (27/2) C4 I4,
 //   R(x) = 1 + sum_{k>=1} L^k / (k k! zeta(k+1))   (Gram's series).
 //
-// Error control. Run at the requested p bits the formulas lose digits in two
-// places. Near x = 2 the closed forms cancel: x/L^3 - 2/ln^3 2 and its kin
-// are about 4 while I3 and I4 are about x - 2, so some log2(4/(x-2)) bits
-// vanish. For large x both series rebuild x = e^L from a rounded L, and each
-// term comes out of a recurrence of j steps, which puts a relative error of
-// about L 2^-p on every term near the peak (j near L). The evaluation
-// therefore runs at W = p + g bits with
+// Paths. For li and the integrals: the convergent series above (its cost
+// grows with L), or, at large x, the asymptotic series of mpfr_asymptotic.cpp
+// (its cost falls with L). The asymptotic one is taken where it reaches the
+// precision and its estimated number of terms, weighed by the measured cost
+// of a term of each series, is the smaller. For R: R = li(x) where the rest
+// R - li is below the last bit, li(x) plus the rest summed at a lower
+// precision where the tables reach, Gram's series otherwise
+// (mpfr_riemann.cpp).
+//
+// Error control of the convergent series. Run at the requested p bits the
+// formulas lose digits in two places. Near x = 2 the closed forms cancel:
+// x/L^3 - 2/ln^3 2 and its kin are about 4 while I3 and I4 are about x - 2, so
+// some log2(4/(x-2)) bits vanish. For large x both series rebuild x = e^L
+// from a rounded L, and each term comes out of a recurrence of j steps, which
+// puts a relative error of about L 2^-p on every term near the peak (j near
+// L). That path therefore runs at W = p + g bits with
 //   g = 16 + 2 * bitlength(exponent of x) + max(0, 5 - exponent of (x - 2)),
 // the last part only for x < 4, and each output is rounded once from W bits.
-// The tolerance of both series is 2^-(W+3) relative to the sum.
+// The tolerance of both series is 2^-(W+3) relative to the sum. The
+// asymptotic path is within (5n + 20) 2^-W of each value with n <= 2000
+// terms (mpfr_asymptotic.cpp) and runs at W = p + 20, so that every value
+// before its last rounding is within 2^-(p+6) relative.
 #include "qel.h"
 #include "qel_internal.h"
 #include "mpfr_constants.h"
+#include "mpfr_paths.h"
 #include "zeta_int.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace qel;
 
@@ -44,14 +58,14 @@ mpfr_t mpfrC2, mpfrC3, mpfrC4;
 
 // Work variables, re-sized to the working precision of each call.
 mpfr_t mpfrLogx, mpfrLogx2, mpfrLogx3, mpfrI2, mpfrI3, mpfrI4, mpfr1, mpfrTerm1, mpfrTerm2;
-mpfr_t mpfrDelta, mpfrt, mpfrFactor, mpfrZeta, mpfrEpsilon, mpfrOut;
+mpfr_t mpfrDelta, mpfrFactor, mpfrZeta, mpfrEpsilon, mpfrOut, mpfrLi;
 long epsilonShift = 0; // mpfrEpsilon = 2^-epsilonShift
 
 mpfr_ptr const kCache[] = {mpfrLI2,     mpfrLN2,     mpfrLN2_24, mpfrLN2_2, mpfr1_LN2,
                            mpfr1_LN2_2, mpfr1_LN2_3, mpfrC2,     mpfrC3,    mpfrC4};
 mpfr_ptr const kWork[] = {mpfrLogx, mpfrLogx2,  mpfrLogx3, mpfrI2,      mpfrI3,
                           mpfrI4,   mpfr1,      mpfrTerm1, mpfrTerm2,   mpfrDelta,
-                          mpfrt,    mpfrFactor, mpfrZeta,  mpfrEpsilon, mpfrOut};
+                          mpfrLi,   mpfrFactor, mpfrZeta,  mpfrEpsilon, mpfrOut};
 
 void build_cache(mpfr_prec_t prec) {
     if (iFirst) {
@@ -171,12 +185,11 @@ void by_parts(mpfr_ptr acc, mpfr_srcptr x, mpfr_srcptr logpow, mpfr_srcptr c) {
 
 // Gram's series into mpfrOut; Factor at index k is L^k / (k k!).
 void riemann_R() {
-    mpfr_set(mpfrt, mpfrLogx, MPFR_RNDN);
     mpfr_set(mpfrFactor, mpfrLogx, MPFR_RNDN);
     zeta_int(mpfrZeta, 2);
     mpfr_div(mpfrOut, mpfrFactor, mpfrZeta, MPFR_RNDN);
     for (unsigned long k = 2;; ++k) {
-        mpfr_mul(mpfrFactor, mpfrFactor, mpfrt, MPFR_RNDN);
+        mpfr_mul(mpfrFactor, mpfrFactor, mpfrLogx, MPFR_RNDN);
         mpfr_mul_ui(mpfrFactor, mpfrFactor, k - 1, MPFR_RNDN);
         mpfr_div_ui(mpfrFactor, mpfrFactor, k * k, MPFR_RNDN); // k^2 exact
         // Past the precision zeta(k+1) rounds to 1 and the quotient is exact.
@@ -194,19 +207,65 @@ void riemann_R() {
     mpfr_add_ui(mpfrOut, mpfrOut, 1, MPFR_RNDN);
 }
 
-// The five values for a finite x > 2.
-void evaluate(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr HL4, mpfr_ptr R,
-              mpfr_prec_t base_precision) {
-    const mpfr_prec_t W = base_precision + guard_bits(x);
+// Guard bits of the asymptotic path, its largest number of terms, and the
+// cost of one of its terms against one term of the convergent I4 series
+// (measured: about 3 MPFR operations against 9).
+constexpr mpfr_prec_t kAsymptoticGuard = 20;
+constexpr unsigned long kMaxAsymptoticTerms = 2000;
+constexpr unsigned long kAsymptoticTermCost = 3, kSeriesTermCost = 9;
+
+// The asymptotic path pays where it reaches W bits in fewer weighted terms.
+bool asymptotic_pays(mpfr_srcptr x, mpfr_prec_t W) {
+    long e2 = 0;
+    const double m = mpfr_get_d_2exp(&e2, x, MPFR_RNDN);
+    const double L = std::log(m) + static_cast<double>(e2) * 0.6931471805599453;
+    const unsigned long n = asymptotic_terms(L, W, kMaxAsymptoticTerms);
+    if (n == 0) return false;
+    return n * kAsymptoticTermCost <= series_terms(L, static_cast<double>(e2), W) * kSeriesTermCost;
+}
+
+void set_working_precision(mpfr_prec_t W) {
     if (iFirst || cachePrecision < W) build_cache(std::max(W, kCachePrecision));
     set_work_precision(W);
     epsilonShift = static_cast<long>(W) + 3;
     mpfr_set_ui_2exp(mpfrEpsilon, 1, -epsilonShift, MPFR_RNDN);
+}
 
-    mpfr_log(mpfrLogx, x, MPFR_RNDN);
-    mpfr_sqr(mpfrLogx2, mpfrLogx, MPFR_RNDN);
-    mpfr_mul(mpfrLogx3, mpfrLogx2, mpfrLogx, MPFR_RNDN);
+// li into mpfrLi and the three HL outputs from the asymptotic sums (the
+// formulas and bounds in mpfr_asymptotic.cpp); false when the sums fail.
+bool integrals_asymptotic(mpfr_srcptr x, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr HL4) {
+    mpfr_ptr const T[4] = {mpfrLi, mpfrI2, mpfrI3, mpfrI4};
+    if (!asymptotic_sums(mpfrLogx, T, kMaxAsymptoticTerms)) return false;
+    // c2 = 2/a - li(2) in Delta, 2/a + 2/a^2 - li(2) = 2 c3 in Term2
+    mpfr_mul_2ui(mpfrDelta, mpfr1_LN2, 1, MPFR_RNDN);
+    mpfr_sub(mpfrDelta, mpfrDelta, mpfrLI2, MPFR_RNDN);
+    mpfr_mul_2ui(mpfrTerm2, mpfr1_LN2_2, 1, MPFR_RNDN);
+    mpfr_add(mpfrTerm2, mpfrTerm2, mpfrDelta, MPFR_RNDN);
+    mpfr_div(mpfrTerm1, x, mpfrLogx, MPFR_RNDN); // x/L
 
+    mpfr_mul(mpfrI4, mpfrI4, mpfrTerm1, MPFR_RNDN);
+    mpfr_div_ui(mpfrI4, mpfrI4, 6, MPFR_RNDN);
+    mpfr_mul_2ui(mpfr1, mpfr1_LN2_3, 2, MPFR_RNDN);
+    mpfr_add(mpfr1, mpfr1, mpfrTerm2, MPFR_RNDN);
+    mpfr_div_ui(mpfr1, mpfr1, 6, MPFR_RNDN);
+    mpfr_add(mpfrI4, mpfrI4, mpfr1, MPFR_RNDN);
+    scaled_output(HL4, mpfrI4, mpfrC4, 27, 1);
+
+    mpfr_mul(mpfrI3, mpfrI3, mpfrTerm1, MPFR_RNDN);
+    mpfr_add(mpfrI3, mpfrI3, mpfrTerm2, MPFR_RNDN);
+    mpfr_div_2ui(mpfrI3, mpfrI3, 1, MPFR_RNDN);
+    scaled_output(HL3, mpfrI3, mpfrC3, 9, 1);
+
+    mpfr_mul(mpfrI2, mpfrI2, mpfrTerm1, MPFR_RNDN);
+    mpfr_add(mpfrI2, mpfrI2, mpfrDelta, MPFR_RNDN);
+    scaled_output(HL2, mpfrI2, mpfrC2, 2, 0);
+
+    mpfr_mul(mpfrLi, mpfrLi, mpfrTerm1, MPFR_RNDN);
+    return true;
+}
+
+// li into mpfrLi and the three HL outputs from the convergent series.
+void integrals_series(mpfr_srcptr x, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr HL4) {
     integral_I4();
     scaled_output(HL4, mpfrI4, mpfrC4, 27, 1);
 
@@ -218,16 +277,44 @@ void evaluate(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr H
     by_parts(mpfrI2, x, mpfrLogx2, mpfr1_LN2_2);
     scaled_output(HL2, mpfrI2, mpfrC2, 2, 0);
 
-    // Li = x/L + I2 - 2/ln 2 + li(2); mpfrI2 is done with, so it accumulates.
+    // Li = x/L + I2 - 2/ln 2 + li(2)
     mpfr_div(mpfr1, x, mpfrLogx, MPFR_RNDN);
-    mpfr_add(mpfrI2, mpfr1, mpfrI2, MPFR_RNDN);
+    mpfr_add(mpfrLi, mpfr1, mpfrI2, MPFR_RNDN);
     mpfr_mul_2ui(mpfr1, mpfr1_LN2, 1, MPFR_RNDN);
-    mpfr_sub(mpfrI2, mpfrI2, mpfr1, MPFR_RNDN);
-    mpfr_add(mpfrI2, mpfrI2, mpfrLI2, MPFR_RNDN);
-    mpfr_set(Li, mpfrI2, MPFR_RNDN);
+    mpfr_sub(mpfrLi, mpfrLi, mpfr1, MPFR_RNDN);
+    mpfr_add(mpfrLi, mpfrLi, mpfrLI2, MPFR_RNDN);
+}
 
-    riemann_R();
-    mpfr_set(R, mpfrOut, MPFR_RNDN);
+// The five values for a finite x > 2.
+void evaluate(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr HL4, mpfr_ptr R,
+              mpfr_prec_t base_precision) {
+    const mpfr_exp_t ex = mpfr_get_exp(x);
+    mpfr_prec_t W = base_precision + kAsymptoticGuard;
+    bool done = false;
+    if (asymptotic_pays(x, W)) {
+        set_working_precision(W);
+        mpfr_log(mpfrLogx, x, MPFR_RNDN);
+        done = integrals_asymptotic(x, HL2, HL3, HL4);
+    }
+    if (!done) {
+        W = base_precision + guard_bits(x);
+        set_working_precision(W);
+        mpfr_log(mpfrLogx, x, MPFR_RNDN);
+        mpfr_sqr(mpfrLogx2, mpfrLogx, MPFR_RNDN);
+        mpfr_mul(mpfrLogx3, mpfrLogx2, mpfrLogx, MPFR_RNDN);
+        integrals_series(x, HL2, HL3, HL4);
+    }
+    mpfr_set(Li, mpfrLi, MPFR_RNDN);
+
+    if (riemann_rest_negligible(ex, W)) {
+        mpfr_set(R, mpfrLi, MPFR_RNDN);
+    } else if (riemann_rest(mpfrOut, mpfrLogx, W, ex, mpfr_get_exp(mpfrLi))) {
+        mpfr_add(mpfrOut, mpfrOut, mpfrLi, MPFR_RNDN);
+        mpfr_set(R, mpfrOut, MPFR_RNDN);
+    } else {
+        riemann_R();
+        mpfr_set(R, mpfrOut, MPFR_RNDN);
+    }
 }
 
 } // namespace
