@@ -221,7 +221,12 @@ bool asymptotic_pays(mpfr_srcptr x, mpfr_prec_t W) {
     const double L = std::log(m) + static_cast<double>(e2) * 0.6931471805599453;
     const unsigned long n = asymptotic_terms(L, W, kMaxAsymptoticTerms);
     if (n == 0) return false;
-    return n * kAsymptoticTermCost <= series_terms(L, static_cast<double>(e2), W) * kSeriesTermCost;
+    // The convergent series takes more than L terms: no need to count them
+    // when that is already more.
+    const double weighted = static_cast<double>(n * kAsymptoticTermCost);
+    if (L * kSeriesTermCost >= weighted) return true;
+    return weighted <=
+           static_cast<double>(series_terms(L, static_cast<double>(e2), W) * kSeriesTermCost);
 }
 
 void set_working_precision(mpfr_prec_t W) {
