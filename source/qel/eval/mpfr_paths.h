@@ -34,6 +34,13 @@ bool riemann_rest(mpfr_ptr rho, mpfr_srcptr L, mpfr_prec_t W, mpfr_exp_t ex, mpf
 // (proof in mpfr_riemann.cpp).
 bool riemann_rest_negligible(mpfr_exp_t ex, mpfr_prec_t W);
 
+// The paths mpfrVOXA plans for a finite x > 2 at the base precision (p, or
+// the caller's larger default precision): kPathAsymptotic when li and the
+// integrals come from the asymptotic sums, kPathRIsLi when R(x) = li(x) at
+// the working precision. For the tests.
+constexpr int kPathAsymptotic = 1, kPathRIsLi = 2;
+int evaluation_paths(mpfr_srcptr x, mpfr_prec_t base_precision);
+
 } // namespace qel
 
 #endif

@@ -324,6 +324,14 @@ void evaluate(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr H
 
 } // namespace
 
+int qel::evaluation_paths(mpfr_srcptr x, mpfr_prec_t base_precision) {
+    const mpfr_prec_t WA = base_precision + kAsymptoticGuard;
+    const bool asymptotic = asymptotic_pays(x, WA);
+    const mpfr_prec_t W = asymptotic ? WA : base_precision + guard_bits(x);
+    return (asymptotic ? kPathAsymptotic : 0) |
+           (riemann_rest_negligible(mpfr_get_exp(x), W) ? kPathRIsLi : 0);
+}
+
 void mpfrVOXA(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr HL4, mpfr_ptr R,
               int precision) {
     const mpfr_prec_t p = precision < 32 ? 128 : precision > 320 ? 320 : precision;
