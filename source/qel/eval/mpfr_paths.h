@@ -25,8 +25,9 @@ unsigned long series_terms(double L, double log2_x, mpfr_prec_t W);
 bool asymptotic_sums(mpfr_srcptr L, mpfr_ptr const T[4], unsigned long max_terms);
 
 // rho = R(x) - li(x) = 1 - gamma - ln L - sum_{k>=1} L^k (1 - 1/zeta(k+1)) / (k k!),
-// within 2^-(W+5) li of its value, computed at a precision of its own
-// chosen from W and the exponent ex of x; li_exp is the exponent of li(x).
+// within 2^-(W-1) li(x) of its value, the sum computed at a precision of its
+// own chosen from W and the exponent ex of x; rho has W bits, li_exp is the
+// exponent of li(x).
 // Returns false when the tables do not reach (then R needs Gram's series).
 bool riemann_rest(mpfr_ptr rho, mpfr_srcptr L, mpfr_prec_t W, mpfr_exp_t ex, mpfr_exp_t li_exp);
 

@@ -20,18 +20,21 @@
 // R(x) > 2^(ex-2)/L. Once ex >= 2W + 14, |rho| <= 2^-(W+3) R(x) and R(x) is
 // li(x) to the working precision.
 //
-// Elsewhere rho is summed at a precision V of its own: it is needed within
-// 2^-(W+5) li(x) only. For ex >= 20 the sum is below 2^(ex/2+3)/L while
-// li(x) > 2^(ex-1)/L, so it needs about W + 9 - ex/2 bits; below that
-// (L < 13.9) it is below 1.5 (e^(L/2) - 1) < 2^11 while li(x) > 1. The terms come from t_k =
-// t_(k-1) L (k-1)/k^2 at V bits (L rounded to V bits), within 4k 2^-V each, D(k+1) from the table
-// (2^-508 relative, gram_tables.h), and with at most K = 3000 positive terms
-// the sum is within 5K 2^-V < 2^(14-V) relative; ln L and the constant add
-// 2^-V times |ln L| + 1. V = W + 30 - max(0, floor(ex/2) - 10) covers all of
-// it with room to spare. The tail after the term K with K + 1 >= L: the
-// ratio of consecutive (L/2)^k/(k k!) is at most L/(2(k+1)) <= 1/2 there, so
-// the tail is at most 3 t_K 2^-K; the sum stops once that is below
-// 2^-(W+6) li(x). Sum and tail together stay within 2^-(W+5) li(x).
+// Elsewhere rho is summed at a precision V of its own. The sum
+// S = sum t_k D(k+1) is below 0.75 li(x) at every x >= 2 (gamma + ln L > 0
+// for L >= ln 2, so li(x) >= sum L^k/(k k!) >= 2 sum (L/2)^k/(k k!)), and for
+// ex >= 20 below 2^(ex/2+3)/L while li(x) > 2^(ex-1)/L, that is below
+// 2^(4-ex/2) li(x). The terms come from t_k = t_(k-1) L (k-1)/k^2 at V bits
+// (L rounded to V bits), within 4k 2^-V each, D(k+1) from the table (2^-508
+// relative, gram_tables.h); with at most K = 3000 positive terms the sum is
+// within 5K 2^-V < 2^(14-V) relative, and V = W + 20 - max(0, floor(ex/2) - 4)
+// keeps that below 2^-(W+6) li(x). The tail after the term K with K + 1 >= L:
+// the ratio of consecutive (L/2)^k/(k k!) is at most L/(2(k+1)) <= 1/2 there,
+// so the tail is at most 3 t_K 2^-K; the sum stops once that is below
+// 2^-(W+6) li(x). ln L is taken at W bits from the W-bit L: within 2^-W
+// (|ln L| 2^-W from the rounding, 2^-W from L's own error), and li(x) > 1, so
+// rho is within 2^-(W-1) li(x) in all; R = li + rho then holds the 2^-(p+6)
+// of the evaluator, as every path has W >= p + 20.
 #include "gram_tables.h"
 #include "mpfr_paths.h"
 
@@ -71,10 +74,12 @@ bool riemann_rest(mpfr_ptr rho, mpfr_srcptr L, mpfr_prec_t W, mpfr_exp_t ex, mpf
         mpfr_add(sum, sum, v, MPFR_RNDN);
     }
     // rho = (1 - gamma) - ln L - sum
-    mpfr_log(v, l, MPFR_RNDN);
-    mpfr_add(sum, sum, v, MPFR_RNDN);
+    // (at W bits, the precision of rho: MPFR's constants for the logarithm
+    // are then those of ln x)
+    mpfr_log(rho, L, MPFR_RNDN);
+    mpfr_add(rho, rho, sum, MPFR_RNDN);
     mpfr_ui_sub(v, 1, euler_gamma_value(), MPFR_RNDN);
-    mpfr_sub(rho, v, sum, MPFR_RNDN);
+    mpfr_sub(rho, v, rho, MPFR_RNDN);
     return true;
 }
 
