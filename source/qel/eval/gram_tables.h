@@ -27,9 +27,16 @@ constexpr mpfr_prec_t kEulerBits = 1024;
 constexpr int kEulerLimbs = kEulerBits / GMP_NUMB_BITS;
 extern const mp_limb_t kEulerTable[kEulerLimbs];
 
+// ln(ln 2) = -0.3665..., from ln 2 at kEulerBits bits (within 2^-1020
+// relative): the magnitude
+// in [1/4, 1/2), exponent -1. It turns the ln(L / ln 2) of the I4 series into
+// ln L for the rest of R.
+extern const mp_limb_t kLnLn2Table[kEulerLimbs];
+
 // Read-only MPFR views of the stored values (valid until the next call).
 mpfr_srcptr zeta_defect_value(unsigned long n);
 mpfr_srcptr euler_gamma_value();
+mpfr_srcptr ln_ln2_value();
 
 } // namespace qel
 

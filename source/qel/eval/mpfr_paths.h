@@ -29,7 +29,9 @@ bool asymptotic_sums(mpfr_srcptr L, mpfr_ptr const T[4], unsigned long max_terms
 // own chosen from W and the exponent ex of x; rho has W bits, li_exp is the
 // exponent of li(x).
 // Returns false when the tables do not reach (then R needs Gram's series).
-bool riemann_rest(mpfr_ptr rho, mpfr_srcptr L, mpfr_prec_t W, mpfr_exp_t ex, mpfr_exp_t li_exp);
+// lnL is ln L at W bits, within 2^-W (1 + |ln L|).
+bool riemann_rest(mpfr_ptr rho, mpfr_srcptr L, mpfr_srcptr lnL, mpfr_prec_t W, mpfr_exp_t ex,
+                  mpfr_exp_t li_exp);
 
 // True when |R(x) - li(x)| <= 2^-(W+3) R(x), so that R(x) = li(x) at W bits
 // (proof in mpfr_riemann.cpp).

@@ -31,9 +31,9 @@
 // keeps that below 2^-(W+6) li(x). The tail after the term K with K + 1 >= L:
 // the ratio of consecutive (L/2)^k/(k k!) is at most L/(2(k+1)) <= 1/2 there,
 // so the tail is at most 3 t_K 2^-K; the sum stops once that is below
-// 2^-(W+6) li(x). ln L is taken at W bits from the W-bit L: within 2^-W
-// (|ln L| 2^-W from the rounding, 2^-W from L's own error), and li(x) > 1, so
-// rho is within 2^-(W-1) li(x) in all; R = li + rho then holds the 2^-(p+6)
+// 2^-(W+6) li(x). ln L comes at W bits from the caller, within
+// 2^-W (1 + |ln L|) (its roundings and L's own error); |ln L| < li(x) and
+// li(x) > 1, so rho is within 2^-(W-1) li(x) in all; R = li + rho then holds the 2^-(p+6)
 // of the evaluator, as every path has W >= p + 20.
 #include "gram_tables.h"
 #include "mpfr_paths.h"
@@ -46,7 +46,8 @@ bool riemann_rest_negligible(mpfr_exp_t ex, mpfr_prec_t W) {
     return ex >= 64 && ex >= 2 * static_cast<mpfr_exp_t>(W) + 14;
 }
 
-bool riemann_rest(mpfr_ptr rho, mpfr_srcptr L, mpfr_prec_t W, mpfr_exp_t ex, mpfr_exp_t li_exp) {
+bool riemann_rest(mpfr_ptr rho, mpfr_srcptr L, mpfr_srcptr lnL, mpfr_prec_t W, mpfr_exp_t ex,
+                  mpfr_exp_t li_exp) {
     constexpr unsigned long kMaxTerms = 3000;
     const mpfr_prec_t V = W + 30 - std::max<mpfr_prec_t>(0, static_cast<mpfr_prec_t>(ex / 2) - 10);
     if (V > kDefectBits - 8) return false;
@@ -74,10 +75,7 @@ bool riemann_rest(mpfr_ptr rho, mpfr_srcptr L, mpfr_prec_t W, mpfr_exp_t ex, mpf
         mpfr_add(sum, sum, v, MPFR_RNDN);
     }
     // rho = (1 - gamma) - ln L - sum
-    // (at W bits, the precision of rho: MPFR's constants for the logarithm
-    // are then those of ln x)
-    mpfr_log(rho, L, MPFR_RNDN);
-    mpfr_add(rho, rho, sum, MPFR_RNDN);
+    mpfr_add(rho, lnL, sum, MPFR_RNDN);
     mpfr_ui_sub(v, 1, euler_gamma_value(), MPFR_RNDN);
     mpfr_sub(rho, v, rho, MPFR_RNDN);
     return true;

@@ -33,6 +33,7 @@
 // before its last rounding is within 2^-(p+6) relative.
 #include "qel.h"
 #include "qel_internal.h"
+#include "gram_tables.h"
 #include "mpfr_constants.h"
 #include "mpfr_paths.h"
 #include "zeta_int.h"
@@ -58,14 +59,14 @@ mpfr_t mpfrC2, mpfrC3, mpfrC4;
 
 // Work variables, re-sized to the working precision of each call.
 mpfr_t mpfrLogx, mpfrLogx2, mpfrLogx3, mpfrI2, mpfrI3, mpfrI4, mpfr1, mpfrTerm1, mpfrTerm2;
-mpfr_t mpfrDelta, mpfrFactor, mpfrZeta, mpfrEpsilon, mpfrOut, mpfrLi;
+mpfr_t mpfrDelta, mpfrFactor, mpfrZeta, mpfrEpsilon, mpfrOut, mpfrLi, mpfrLnL;
 long epsilonShift = 0; // mpfrEpsilon = 2^-epsilonShift
 
 mpfr_ptr const kCache[] = {mpfrLI2,     mpfrLN2,     mpfrLN2_24, mpfrLN2_2, mpfr1_LN2,
                            mpfr1_LN2_2, mpfr1_LN2_3, mpfrC2,     mpfrC3,    mpfrC4};
-mpfr_ptr const kWork[] = {mpfrLogx, mpfrLogx2,  mpfrLogx3, mpfrI2,      mpfrI3,
-                          mpfrI4,   mpfr1,      mpfrTerm1, mpfrTerm2,   mpfrDelta,
-                          mpfrLi,   mpfrFactor, mpfrZeta,  mpfrEpsilon, mpfrOut};
+mpfr_ptr const kWork[] = {mpfrLogx, mpfrLogx2,   mpfrLogx3, mpfrI2,    mpfrI3, mpfrI4,
+                          mpfr1,    mpfrTerm1,   mpfrTerm2, mpfrDelta, mpfrLi, mpfrFactor,
+                          mpfrZeta, mpfrEpsilon, mpfrOut,   mpfrLnL};
 
 void build_cache(mpfr_prec_t prec) {
     if (iFirst) {
@@ -133,8 +134,8 @@ void integral_I4() {
     inverse_of_double(mpfrLN2);
     mpfr_add(mpfrI4, mpfrI4, mpfr1, MPFR_RNDN);
     mpfr_div(mpfr1, mpfrLogx, mpfrLN2, MPFR_RNDN);
-    mpfr_log(mpfr1, mpfr1, MPFR_RNDN);
-    mpfr_div_ui(mpfr1, mpfr1, 6, MPFR_RNDN);
+    mpfr_log(mpfrLnL, mpfr1, MPFR_RNDN); // ln(L / ln 2), kept for R's rest
+    mpfr_div_ui(mpfr1, mpfrLnL, 6, MPFR_RNDN);
     mpfr_add(mpfrI4, mpfrI4, mpfr1, MPFR_RNDN);
 
     // Term1 and Term2 at index j are L^j / (j (j+3)!) and ln^j 2 / (j (j+3)!);
@@ -308,18 +309,21 @@ void evaluate(mpfr_srcptr x, mpfr_ptr Li, mpfr_ptr HL2, mpfr_ptr HL3, mpfr_ptr H
         mpfr_sqr(mpfrLogx2, mpfrLogx, MPFR_RNDN);
         mpfr_mul(mpfrLogx3, mpfrLogx2, mpfrLogx, MPFR_RNDN);
         integrals_series(x, HL2, HL3, HL4);
+        mpfr_add(mpfrLnL, mpfrLnL, ln_ln2_value(), MPFR_RNDN); // ln L
     }
     mpfr_set(Li, mpfrLi, MPFR_RNDN);
 
     if (riemann_rest_negligible(ex, W)) {
         mpfr_set(R, mpfrLi, MPFR_RNDN);
-    } else if (riemann_rest(mpfrOut, mpfrLogx, W, ex, mpfr_get_exp(mpfrLi))) {
+        return;
+    }
+    if (done) mpfr_log(mpfrLnL, mpfrLogx, MPFR_RNDN); // the asymptotic path has no ln L yet
+    if (riemann_rest(mpfrOut, mpfrLogx, mpfrLnL, W, ex, mpfr_get_exp(mpfrLi))) {
         mpfr_add(mpfrOut, mpfrOut, mpfrLi, MPFR_RNDN);
-        mpfr_set(R, mpfrOut, MPFR_RNDN);
     } else {
         riemann_R();
-        mpfr_set(R, mpfrOut, MPFR_RNDN);
     }
+    mpfr_set(R, mpfrOut, MPFR_RNDN);
 }
 
 } // namespace

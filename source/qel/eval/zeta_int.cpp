@@ -87,6 +87,13 @@ mpfr_srcptr zeta_defect_value(unsigned long n) {
     return view;
 }
 
+mpfr_srcptr ln_ln2_value() {
+    static mpfr_t view;
+    mpfr_custom_init_set(view, -MPFR_REGULAR_KIND, -1, kEulerBits,
+                         const_cast<mp_limb_t*>(kLnLn2Table));
+    return view;
+}
+
 mpfr_srcptr euler_gamma_value() {
     static mpfr_t view;
     mpfr_custom_init_set(view, MPFR_REGULAR_KIND, 0, kEulerBits,

@@ -30,6 +30,15 @@ void write_limbs(std::FILE* out, mpfr_srcptr v, int count, const char* comment) 
     std::fprintf(out, "    },\n");
 }
 
+// The limbs of a kEulerBits-bit value, without braces of their own.
+void write_row(std::FILE* out, mpfr_srcptr v) {
+    const mp_limb_t* g = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v));
+    for (int i = 0; i < qel::kEulerLimbs; ++i)
+        std::fprintf(out, "%s0x%0*" PRIx64 ",%s", i % 4 == 0 ? "    " : " ", GMP_NUMB_BITS / 4,
+                     static_cast<uint64_t>(g[i]),
+                     i % 4 == 3 || i == qel::kEulerLimbs - 1 ? "\n" : "");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,10 +113,15 @@ int main(int argc, char** argv) {
     mpfr_init2(gamma, kEulerBits);
     mpfr_const_euler(gamma, MPFR_RNDN);
     if (mpfr_get_exp(gamma) != 0) status = 1;
-    const mp_limb_t* g = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(gamma));
-    for (int i = 0; i < kEulerLimbs; ++i)
-        std::fprintf(out, "%s0x%0*" PRIx64 ",%s", i % 4 == 0 ? "    " : " ", GMP_NUMB_BITS / 4,
-                     static_cast<uint64_t>(g[i]), i % 4 == 3 || i == kEulerLimbs - 1 ? "\n" : "");
+    write_row(out, gamma);
+    // ln(ln 2), its magnitude stored
+    mpfr_const_log2(gamma, MPFR_RNDN);
+    mpfr_log(gamma, gamma, MPFR_RNDN);
+    if (mpfr_get_exp(gamma) != -1 || mpfr_sgn(gamma) >= 0) status = 1;
+    std::fprintf(out,
+                 "};\n\n// |ln(ln 2)| at %ld bits.\nconst mp_limb_t kLnLn2Table[kEulerLimbs] = {\n",
+                 static_cast<long>(kEulerBits));
+    write_row(out, gamma);
     mpfr_clear(gamma);
 
     std::fprintf(out,
