@@ -217,6 +217,11 @@ constexpr unsigned long kAsymptoticTermCost = 3, kSeriesTermCost = 9;
 
 // The asymptotic path pays where it reaches W bits in fewer weighted terms.
 bool asymptotic_pays(mpfr_srcptr x, mpfr_prec_t W) {
+    // A term n!/(6 L^(n-3)) of the sum relative to t_3 is at least e^-L L^3/6
+    // (n!/L^n >= (n/(eL))^n >= e^-L), which must reach 2^-(W+3): that needs
+    // L > (W+3) ln 2 - ln 6, impossible while L < ex ln 2 <= (W/2) ln 2. Small
+    // x thus decides without touching the estimate (nor libm).
+    if (mpfr_get_exp(x) <= static_cast<mpfr_exp_t>(W / 2)) return false;
     long e2 = 0;
     const double m = mpfr_get_d_2exp(&e2, x, MPFR_RNDN);
     const double L = std::log(m) + static_cast<double>(e2) * 0.6931471805599453;
