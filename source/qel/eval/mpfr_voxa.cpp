@@ -144,22 +144,23 @@ void integral_I4() {
     mpfr_set(mpfrTerm2, mpfrLN2_24, MPFR_RNDN);
     for (unsigned long j = 1;; ++j) {
         mpfr_add(mpfrI4, mpfrI4, mpfrTerm1, MPFR_RNDN);
-        mpfr_sub(mpfrI4, mpfrI4, mpfrTerm2, MPFR_RNDN);
-        // eps is a power of two: Delta = eps I4 is an exact shift.
-        mpfr_mul_2si(mpfrDelta, mpfrI4, -epsilonShift, MPFR_RNDN);
-        mpfr_abs(mpfrDelta, mpfrDelta, MPFR_RNDN);
-        // r = j / ((j+1)(j+4)), the denominator an exact integer: the same
-        // correctly rounded quotient as a division by it set exactly.
-        mpfr_set_ui(mpfr1, j, MPFR_RNDN);
-        mpfr_div_ui(mpfr1, mpfr1, (j + 1) * (j + 4), MPFR_RNDN);
-        mpfr_mul(mpfrTerm1, mpfrTerm1, mpfr1, MPFR_RNDN);
+        if (!mpfr_zero_p(mpfrTerm2)) mpfr_sub(mpfrI4, mpfrI4, mpfrTerm2, MPFR_RNDN);
+        // The tolerance eps |I4| = 2^-(W+3) |I4| is at least 2^limit; a term
+        // below 2^limit is below it (tested on exponents, no rounding).
+        const bool zero_sum = mpfr_zero_p(mpfrI4);
+        const mpfr_exp_t limit = zero_sum ? 0 : mpfr_get_exp(mpfrI4) - 1 - epsilonShift;
+        // three roundings per step, as many as forming j/((j+1)(j+4)) first
         mpfr_mul(mpfrTerm1, mpfrTerm1, mpfrLogx, MPFR_RNDN);
-        if (mpfr_less_p(mpfrTerm1, mpfrDelta)) break;
-        if (mpfr_lessequal_p(mpfrTerm2, mpfrDelta)) {
-            mpfr_set_zero(mpfrTerm2, 1);
+        mpfr_mul_ui(mpfrTerm1, mpfrTerm1, j, MPFR_RNDN);
+        mpfr_div_ui(mpfrTerm1, mpfrTerm1, (j + 1) * (j + 4), MPFR_RNDN);
+        if (!zero_sum && mpfr_get_exp(mpfrTerm1) <= limit) break;
+        if (mpfr_zero_p(mpfrTerm2)) continue;
+        if (!zero_sum && mpfr_get_exp(mpfrTerm2) <= limit) {
+            mpfr_set_zero(mpfrTerm2, 1); // it stays below the tolerance from here on
         } else {
             mpfr_mul(mpfrTerm2, mpfrTerm2, mpfrLN2, MPFR_RNDN);
-            mpfr_mul(mpfrTerm2, mpfrTerm2, mpfr1, MPFR_RNDN);
+            mpfr_mul_ui(mpfrTerm2, mpfrTerm2, j, MPFR_RNDN);
+            mpfr_div_ui(mpfrTerm2, mpfrTerm2, (j + 1) * (j + 4), MPFR_RNDN);
         }
     }
 }
