@@ -19,7 +19,7 @@ default exponent range of MPFR (the test widens it), numbers whose mantissas
 have many digits, and for every p the two sides of each place where the
 evaluator changes its method: where the asymptotic series of li starts to pay
 (the same double-precision estimate as the evaluator's, so that the rows land
-on both sides of it) and where R(x) - li(x) falls below the last bit
+on both sides of it; the test checks that they do) and where R(x) - li(x) falls below the last bit
 (exponent of x at least 2W + 14). Rounding x to p bits is exact for the
 smaller exponents; for the larger ones it is done from a value with 256 bits
 more (the test checks that the result is MPFR's reading of the text).
@@ -76,26 +76,10 @@ def asymptotic_terms(L, W, max_terms=2000):
     return 0
 
 
-def series_terms(L, log2_x, W):
-    log2L = math.log2(L)
-    target = log2_x - 4 * log2L - (W + 3)
-    lt = log2L - math.log2(24.0)
-    j = 1
-    while j < 100000:
-        if j > L and lt < target:
-            break
-        lt += log2L + math.log2(j) - math.log2(j + 1) - math.log2(j + 4)
-        j += 1
-    return j
-
-
 def asymptotic_pays(L, ex, W):
-    n = asymptotic_terms(L, W)
-    if n == 0:
+    if ex <= W // 2:
         return False
-    if L * 9 >= 3 * n:
-        return True
-    return 3 * n <= series_terms(L, ex, W) * 9
+    return asymptotic_terms(L, W) != 0
 
 
 def working_bits(L, ex, p):

@@ -66,19 +66,6 @@ unsigned long asymptotic_terms(double L, mpfr_prec_t W, unsigned long max_terms)
     return 0;
 }
 
-unsigned long series_terms(double L, double log2_x, mpfr_prec_t W) {
-    const double log2L = std::log2(L);
-    const double target = log2_x - 4 * log2L - static_cast<double>(W + 3); // log2(eps I4)
-    double lt = log2L - std::log2(24.0); // log2 of L^j / (j (j+3)!) at j = 1
-    unsigned long j = 1;
-    for (; j < 100000; ++j) {
-        if (static_cast<double>(j) > L && lt < target) break;
-        const double d = static_cast<double>(j);
-        lt += log2L + std::log2(d) - std::log2(d + 1) - std::log2(d + 4);
-    }
-    return j;
-}
-
 bool asymptotic_sums(mpfr_srcptr L, mpfr_ptr const T[4], unsigned long max_terms) {
     static int iInit = 1;
     static mpfr_t t, invL;

@@ -15,9 +15,6 @@ namespace qel {
 // first or more than max_terms would be needed.
 unsigned long asymptotic_terms(double L, mpfr_prec_t W, unsigned long max_terms);
 
-// Terms of the convergent I4 series at L (estimate), W bits.
-unsigned long series_terms(double L, double log2_x, mpfr_prec_t W);
-
 // The sums T1..T4 of the asymptotic series, T[k-1] = sum_{j >= k-1} j!/L^j
 // truncated where the bound of the head of mpfr_asymptotic.cpp is met, each
 // at the precision of T[k-1] (all four alike). Returns false (T undefined)

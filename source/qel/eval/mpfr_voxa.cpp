@@ -11,12 +11,10 @@
 //
 // Paths. For li and the integrals: the convergent series above (its cost
 // grows with L), or, at large x, the asymptotic series of mpfr_asymptotic.cpp
-// (its cost falls with L). The asymptotic one is taken where it reaches the
-// precision and its estimated number of terms, weighed by the measured cost
-// of a term of each series, is the smaller. For R: R = li(x) where the rest
-// R - li is below the last bit, li(x) plus the rest summed at a lower
-// precision where the tables reach, Gram's series otherwise
-// (mpfr_riemann.cpp).
+// (its cost falls with L). The asymptotic one is taken wherever it reaches
+// the precision, which measurement shows to be where it is the faster. For R: R = li(x) where the
+// rest R - li is below the last bit, li(x) plus the rest summed at a lower precision where the
+// tables reach, Gram's series otherwise (mpfr_riemann.cpp).
 //
 // Error control of the convergent series. Run at the requested p bits the
 // formulas lose digits in two places. Near x = 2 the closed forms cancel:
@@ -209,14 +207,15 @@ void riemann_R() {
     mpfr_add_ui(mpfrOut, mpfrOut, 1, MPFR_RNDN);
 }
 
-// Guard bits of the asymptotic path, its largest number of terms, and the
-// cost of one of its terms against one term of the convergent I4 series
-// (measured: about 3 MPFR operations against 9).
+// Guard bits of the asymptotic path and its largest number of terms.
 constexpr mpfr_prec_t kAsymptoticGuard = 20;
 constexpr unsigned long kMaxAsymptoticTerms = 2000;
-constexpr unsigned long kAsymptoticTermCost = 3, kSeriesTermCost = 9;
 
-// The asymptotic path pays where it reaches W bits in fewer weighted terms.
+// The asymptotic path is taken wherever its sums reach W bits. Measured at
+// 64, 128 and 320 bits on both sides of that point (bench_eval_large and a
+// scan of x from 1e15 to 1e140): its n < L terms of 3 MPFR operations beat
+// the more than L terms of 7 of the convergent series wherever it reaches
+// the precision, so the point where it starts to reach it is the switch.
 bool asymptotic_pays(mpfr_srcptr x, mpfr_prec_t W) {
     // A term n!/(6 L^(n-3)) of the sum relative to t_3 is at least e^-L L^3/6
     // (n!/L^n >= (n/(eL))^n >= e^-L), which must reach 2^-(W+3): that needs
@@ -226,14 +225,7 @@ bool asymptotic_pays(mpfr_srcptr x, mpfr_prec_t W) {
     long e2 = 0;
     const double m = mpfr_get_d_2exp(&e2, x, MPFR_RNDN);
     const double L = std::log(m) + static_cast<double>(e2) * 0.6931471805599453;
-    const unsigned long n = asymptotic_terms(L, W, kMaxAsymptoticTerms);
-    if (n == 0) return false;
-    // The convergent series takes more than L terms: no need to count them
-    // when that is already more.
-    const double weighted = static_cast<double>(n * kAsymptoticTermCost);
-    if (L * kSeriesTermCost >= weighted) return true;
-    return weighted <=
-           static_cast<double>(series_terms(L, static_cast<double>(e2), W) * kSeriesTermCost);
+    return asymptotic_terms(L, W, kMaxAsymptoticTerms) != 0;
 }
 
 void set_working_precision(mpfr_prec_t W) {
