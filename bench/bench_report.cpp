@@ -1,5 +1,6 @@
 // The report's computation (both evaluators, no printing) against the
-// straightforward per-term-zeta version of baseline_report.h, and ldRPCF
+// straightforward per-term-zeta version of baseline_report.h and against the
+// evaluator as it was before its large-x paths (previous_voxa.h), and ldRPCF
 // alone.
 //
 // Warm figures repeat the computation in one process, with every cache built.
@@ -11,6 +12,7 @@
 //   bench_report                             all benchmarks
 //   bench_report --benchmark_filter=Cold     only the cold ones
 #include "baseline_report.h"
+#include "previous_voxa.h"
 #include "qel.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +31,7 @@ namespace {
 const char* const kXs[] = {"1e3", "1e10", "1e100", "1e1000", "1e4000"};
 const int kPrecisions[] = {128, 320};
 
-enum Which { kOurs = 0, kBaseline = 1 };
+enum Which { kOurs = 0, kBaseline = 1, kPrevious = 2 };
 
 // The variables of one report, created as the driver creates them.
 struct Report {
@@ -52,6 +54,11 @@ struct Report {
         long double h2, h3, h4, li_ld, r_ld;
         if (which == kOurs) {
             mpfrVOXA(x, li, hl2, hl3, hl4, r, p);
+            const long double xl = ___strtold(text, nullptr);
+            li_ld = ldLogInt(xl, &h2, &h3, &h4);
+            r_ld = ldRPCF(xl);
+        } else if (which == kPrevious) {
+            previous::mpfr_voxa(x, li, hl2, hl3, hl4, r, p);
             const long double xl = ___strtold(text, nullptr);
             li_ld = ldLogInt(xl, &h2, &h3, &h4);
             r_ld = ldRPCF(xl);
@@ -116,6 +123,12 @@ void BM_Report(benchmark::State& state) {
 void BM_Baseline(benchmark::State& state) {
     warm(state, kBaseline);
 }
+void BM_Previous(benchmark::State& state) {
+    warm(state, kPrevious);
+}
+void BM_PreviousCold(benchmark::State& state) {
+    cold(state, kPrevious);
+}
 void BM_ReportCold(benchmark::State& state) {
     cold(state, kOurs);
 }
@@ -148,7 +161,9 @@ void xs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Report)->Apply(grid);
 BENCHMARK(BM_Baseline)->Apply(grid);
+BENCHMARK(BM_Previous)->Apply(grid);
 BENCHMARK(BM_ReportCold)->Apply(grid)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_PreviousCold)->Apply(grid)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_BaselineCold)->Apply(grid)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_LdRPCF)->Apply(xs);
 BENCHMARK(BM_LdRPCFBaseline)->Apply(xs);

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Time mpmath's li(x) + riemannr(x) at the report's precisions, for comparison
 with bench_report (which times all five functions at p bits plus the long-double
-evaluators).
+evaluators) and bench_eval_large (mpfrVOXA alone, x up to 1e1000000).
 
     /usr/bin/python3 bench/mpmath_compare.py
 
@@ -14,8 +14,8 @@ import subprocess
 import sys
 import timeit
 
-XS = ["1e3", "1e10", "1e100", "1e1000", "1e4000"]
-PRECISIONS = [128, 320]
+XS = ["1e3", "1e10", "1e100", "1e1000", "1e4000", "1e10000", "1e100000", "1e1000000"]
+PRECISIONS = [64, 128, 320]
 
 CHILD = """
 import sys, time

@@ -89,9 +89,14 @@ long double __mpz_logl(mpz_srcptr z);
  * High-precision evaluation: li, HL2, HL3, HL4 and R at a working
  * precision p of 32..320 bits: a precision below 32 gives 128, one above
  * 320 gives 320, and an MPFR default precision above p at the call is used
- * instead of p. Outputs keep their own precisions; each is rounded once
- * from an evaluation with guard bits, so it is within about half a unit in
- * its last place. Below 2 all five are 0,
+ * instead of p. Outputs keep their own precisions; each is rounded once from an evaluation with
+ * guard bits, so it is within about half a unit in its last place (within 2^-(p+6) relative before
+ * that rounding), for every finite x >= 2 that MPFR's exponent range in force holds: the caller may
+ * widen it to the maximum (mpfr_set_emax(mpfr_get_emax_max()), as voxa does) for x up to about
+ * 10^(1.3e18). Cost: convergent series up to about 1e25 at 32 bits, 1e55
+ * at 128 and 1e114 at 320 (20 us at 1e3 and 128 bits, 170 us at 1e100 and
+ * 320 bits), asymptotic series beyond, whose cost does not grow with x (3
+ * to 8 us from 1e1000 to 1e1000000 and beyond, about one mpfr_eint). Below 2 all five are 0,
  * at 2 (and for NaN) li(2), three zeros and R(2); +inf gives +inf.
  * Not reentrant (constant cache); MPFR's default precision is restored.
  * ====================================================================== */

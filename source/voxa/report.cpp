@@ -33,11 +33,15 @@ std::string trimmed(const char* text) {
     return s.substr(first, last - first + 1);
 }
 
-// True when the whole text is one number as MPFR reads it in base 10.
-bool parses_wholly(const std::string& text, mpfr_ptr x) {
+// True when the whole text is one number as MPFR reads it in base 10;
+// overflow tells a finite number beyond MPFR's exponent range from an
+// infinity written out.
+bool parses_wholly(const std::string& text, mpfr_ptr x, bool& overflow) {
     if (text.empty()) return false;
     char* end = nullptr;
+    mpfr_clear_overflow();
     mpfr_strtofr(x, text.c_str(), &end, 10, MPFR_RNDN);
+    overflow = mpfr_inf_p(x) && mpfr_overflow_p();
     return end == text.c_str() + text.size();
 }
 
@@ -62,6 +66,9 @@ void print_ld(const char* prefix, long double value, mpfr_ptr tmp) {
 } // namespace
 
 int run_report(int argc, char** argv) {
+    // The widest exponent range MPFR offers: x up to about 10^(1.3e18).
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_set_emin(mpfr_get_emin_min());
     const int p = argc > 2 ? precision_from(argv[2]) : kDefaultPrecision;
     mpfr_set_default_prec(p);
 
@@ -72,8 +79,13 @@ int run_report(int argc, char** argv) {
     const int D = static_cast<int>(std::floor(p * std::log(2.0) / std::log(10.0))) - 1;
 
     const std::string text = trimmed(argv[1]);
-    if (!parses_wholly(text, x) || mpfr_nan_p(x.v)) {
+    bool overflow = false;
+    if (!parses_wholly(text, x, overflow) || mpfr_nan_p(x.v)) {
         std::fprintf(stderr, "\n ERROR: x is not a number: %s\n", argv[1]);
+        return 1;
+    }
+    if (overflow) {
+        std::fprintf(stderr, "\n ERROR: x is too large: %s\n", argv[1]);
         return 1;
     }
     if (mpfr_inf_p(x.v) && !mpfr_signbit(x.v)) {

@@ -1,7 +1,9 @@
 // zeta(n) at integers for the high-precision R series: the built-in table of
 // 1280-bit values, its rounding to lower precisions, the exact 1 for large n
 // and the computed values above the table's precision, each against MPFR's
-// general zeta function of the exact integer (the slow path).
+// general zeta function of the exact integer (the slow path); the tables of
+// 1 - 1/zeta(n), Euler's constant and ln(ln 2) for R's rest.
+#include "gram_tables.h"
 #include "zeta_int.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,40 @@ TEST(ZetaInt, EqualsTheSlowPathAtSampledPrecisions) {
         mpfr_clear(want);
         mpfr_clear(got);
     }
+}
+
+// Each stored 1 - 1/zeta(n) within 2^-508 relative of the value computed
+// with mpfr_zeta at n + 600 bits; Euler's constant correctly rounded; ln(ln 2)
+// within 2^-1020 relative.
+TEST(GramTables, DefectsEulerAndLnLn2) {
+    mpfr_t z, d, e;
+    mpfr_init2(e, 64);
+    for (unsigned long n : {2ul, 3ul, 10ul, 64ul, 65ul, 200ul, 500ul, 768ul, qel::kDefectLast}) {
+        mpfr_init2(z, static_cast<mpfr_prec_t>(n) + 600);
+        mpfr_init2(d, static_cast<mpfr_prec_t>(n) + 600);
+        slow_zeta(z, n);
+        mpfr_sub_ui(d, z, 1, MPFR_RNDN);
+        mpfr_div(d, d, z, MPFR_RNDN);
+        mpfr_sub(z, qel::zeta_defect_value(n), d, MPFR_RNDN);
+        mpfr_div(e, z, d, MPFR_RNDN);
+        EXPECT_TRUE(mpfr_zero_p(e) || mpfr_get_exp(e) <= -508) << "n = " << n;
+        mpfr_clear(z);
+        mpfr_clear(d);
+    }
+    mpfr_init2(z, qel::kEulerBits);
+    mpfr_const_euler(z, MPFR_RNDN);
+    EXPECT_TRUE(mpfr_equal_p(z, qel::euler_gamma_value()));
+    mpfr_clear(z);
+    mpfr_init2(z, 1200);
+    mpfr_const_log2(z, MPFR_RNDN);
+    mpfr_log(z, z, MPFR_RNDN);
+    mpfr_init2(d, 1200);
+    mpfr_sub(d, qel::ln_ln2_value(), z, MPFR_RNDN);
+    mpfr_div(e, d, z, MPFR_RNDN);
+    EXPECT_TRUE(mpfr_zero_p(e) || mpfr_get_exp(e) <= -1020);
+    mpfr_clear(z);
+    mpfr_clear(d);
+    mpfr_clear(e);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 // P). A single mpfr_set is then the correctly rounded zeta(n). Beyond 768 bits
 // the values are computed with mpfr_zeta_ui, once per precision.
 #include "zeta_int.h"
+#include "gram_tables.h"
 
 #include <vector>
 
@@ -73,6 +74,31 @@ void zeta_int(mpfr_ptr rop, unsigned long n) {
     } else {
         zeta_computed(rop, n, P);
     }
+}
+
+} // namespace qel
+
+namespace qel {
+
+mpfr_srcptr zeta_defect_value(unsigned long n) {
+    static mpfr_t view;
+    mpfr_custom_init_set(view, MPFR_REGULAR_KIND, kZetaDefectExponents[n - 2], kDefectBits,
+                         const_cast<mp_limb_t*>(kZetaDefectTable[n - 2]));
+    return view;
+}
+
+mpfr_srcptr ln_ln2_value() {
+    static mpfr_t view;
+    mpfr_custom_init_set(view, -MPFR_REGULAR_KIND, -1, kEulerBits,
+                         const_cast<mp_limb_t*>(kLnLn2Table));
+    return view;
+}
+
+mpfr_srcptr euler_gamma_value() {
+    static mpfr_t view;
+    mpfr_custom_init_set(view, MPFR_REGULAR_KIND, 0, kEulerBits,
+                         const_cast<mp_limb_t*>(kEulerTable));
+    return view;
 }
 
 } // namespace qel

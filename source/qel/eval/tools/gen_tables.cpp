@@ -5,6 +5,9 @@
 //                        rounded); the exponent of every value is 1;
 //   qel::kConstantTable  the ten cached constants at kConstantTableBits bits,
 //   qel::kConstantExponents  computed as the evaluator computes them;
+//   qel::kZetaDefectTable  1 - 1/zeta(n) for n = 2 .. kDefectLast at
+//   qel::kZetaDefectExponents  kDefectBits bits, from the zeta values above;
+//   qel::kEulerTable     Euler's constant at kEulerBits bits;
 // each value as its significand limbs, least significant first.
 //
 // Usage: gen_tables OUTPUT.cpp
@@ -14,6 +17,7 @@
 // significand times a power of two.
 #include "../ld_zeta_table.h"
 #include "../mpfr_constants.h"
+#include "../gram_tables.h"
 #include "../zeta_int.h"
 
 #include <cinttypes>
@@ -59,6 +63,15 @@ int write_zeta_ld(std::FILE* out) {
     return status;
 }
 
+// The limbs of a kEulerBits-bit value, without braces of their own.
+void write_row(std::FILE* out, mpfr_srcptr v) {
+    const mp_limb_t* g = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v));
+    for (int i = 0; i < qel::kEulerLimbs; ++i)
+        std::fprintf(out, "%s0x%0*" PRIx64 ",%s", i % 4 == 0 ? "    " : " ", GMP_NUMB_BITS / 4,
+                     static_cast<uint64_t>(g[i]),
+                     i % 4 == 3 || i == qel::kEulerLimbs - 1 ? "\n" : "");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +91,7 @@ int main(int argc, char** argv) {
         "// first.\n"
         "#include \"ld_zeta_table.h\"\n"
         "#include \"mpfr_constants.h\"\n"
+        "#include \"gram_tables.h\"\n"
         "#include \"zeta_int.h\"\n\n"
         "static_assert(GMP_NUMB_BITS == %d, \"tables generated for another limb size\");\n\n"
         "namespace qel {\n\n"
@@ -85,8 +99,10 @@ int main(int argc, char** argv) {
         "const mp_limb_t kZetaTable[kZetaTableLast - 1][kZetaTableLimbs] = {\n",
         GMP_NUMB_BITS, kZetaTableLast, static_cast<long>(kZetaTableBits));
     int status = 0;
-    mpfr_t z;
+    static_assert(kDefectLast <= kZetaTableLast, "the defects come from the zeta table");
+    mpfr_t z, d;
     mpfr_init2(z, kZetaTableBits);
+    mpfr_t defects[kDefectLast - 1];
     char comment[32];
     for (unsigned long n = 2; n <= kZetaTableLast; ++n) {
         mpfr_zeta_ui(z, n, MPFR_RNDN);
@@ -97,8 +113,50 @@ int main(int argc, char** argv) {
         }
         std::snprintf(comment, sizeof comment, "zeta(%lu)", n);
         write_limbs(out, z, kZetaTableLimbs, comment);
+        if (n <= kDefectLast) {
+            mpfr_init2(d, kZetaTableBits);
+            mpfr_sub_ui(d, z, 1, MPFR_RNDN); // exact
+            mpfr_init2(defects[n - 2], kDefectBits);
+            mpfr_div(defects[n - 2], d, z, MPFR_RNDN);
+            mpfr_clear(d);
+        }
     }
     mpfr_clear(z);
+    std::fprintf(out,
+                 "};\n\n// 1 - 1/zeta(n) for n = 2..%lu at %ld bits.\n"
+                 "const mp_limb_t kZetaDefectTable[kDefectLast - 1][kDefectLimbs] = {\n",
+                 kDefectLast, static_cast<long>(kDefectBits));
+    for (unsigned long n = 2; n <= kDefectLast; ++n) {
+        std::snprintf(comment, sizeof comment, "1 - 1/zeta(%lu)", n);
+        write_limbs(out, defects[n - 2], kDefectLimbs, comment);
+    }
+    std::fprintf(out, "};\n\nconst mpfr_exp_t kZetaDefectExponents[kDefectLast - 1] = {");
+    for (unsigned long n = 2; n <= kDefectLast; ++n) {
+        std::fprintf(out, "%s%ld",
+                     n == 2        ? ""
+                     : n % 16 == 2 ? ",\n    "
+                                   : ", ",
+                     static_cast<long>(mpfr_get_exp(defects[n - 2])));
+        mpfr_clear(defects[n - 2]);
+    }
+    std::fprintf(
+        out,
+        "};\n\n// Euler's constant at %ld bits.\nconst mp_limb_t kEulerTable[kEulerLimbs] = {\n",
+        static_cast<long>(kEulerBits));
+    mpfr_t gamma;
+    mpfr_init2(gamma, kEulerBits);
+    mpfr_const_euler(gamma, MPFR_RNDN);
+    if (mpfr_get_exp(gamma) != 0) status = 1;
+    write_row(out, gamma);
+    // ln(ln 2), its magnitude stored
+    mpfr_const_log2(gamma, MPFR_RNDN);
+    mpfr_log(gamma, gamma, MPFR_RNDN);
+    if (mpfr_get_exp(gamma) != -1 || mpfr_sgn(gamma) >= 0) status = 1;
+    std::fprintf(out,
+                 "};\n\n// |ln(ln 2)| at %ld bits.\nconst mp_limb_t kLnLn2Table[kEulerLimbs] = {\n",
+                 static_cast<long>(kEulerBits));
+    write_row(out, gamma);
+    mpfr_clear(gamma);
 
     std::fprintf(out,
                  "};\n\n// The constant cache at %ld bits.\n"
