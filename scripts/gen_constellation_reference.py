@@ -56,16 +56,19 @@ def admissible(o):
 
 
 def random_patterns():
+    """Admissible by construction: for each prime q <= k one nonzero residue
+    is left out, and the offsets are drawn from the even numbers that avoid
+    them; the diameter is the largest such number up to the target."""
     rng = random.Random(20261225)
     out = []
-    for k, d in [(3, 40), (5, 100), (6, 1000), (8, 60), (10, 300), (12, 1000), (16, 200), (20, 1000),
-                 (20, 120), (9, 999), (2, 1000), (4, 998)]:
-        while True:
-            inner = sorted(rng.sample(range(2, d, 2), k - 2))
-            o = [0] + inner + [d]
-            if admissible(o):
-                out.append(o)
-                break
+    for k, d in [(3, 40), (5, 100), (6, 1000), (8, 60), (10, 300), (12, 1000), (16, 400), (20, 1000),
+                 (20, 300), (9, 999), (2, 1000), (4, 998)]:
+        banned = {q: rng.randrange(1, q) for q in small_primes(k) if q > 2}
+        ok = [v for v in range(2, d + 1, 2) if all(v % q != r for q, r in banned.items())]
+        top = ok[-1]
+        o = [0] + sorted(rng.sample(ok[:-1], k - 2)) + [top]
+        assert admissible(o)
+        out.append(o)
     return out
 
 

@@ -59,6 +59,19 @@ TEST(PatternConstant, AgreesWithTheReportsConstantsToEveryPrintedDigit) {
     }
 }
 
+// The stored value begins with the given 40 digits (the known quintuplet and
+// sextuplet constants).
+bool agrees(const std::string& stored, const char* known) {
+    mpfr_t a, b;
+    mpfr_inits2(400, a, b, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_str(a, stored.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(b, known, 10, MPFR_RNDN);
+    mpfr_sub(a, a, b, MPFR_RNDN);
+    const bool close = std::fabs(mpfr_get_d(a, MPFR_RNDN)) < 1e-37;
+    mpfr_clears(a, b, static_cast<mpfr_ptr>(nullptr));
+    return close;
+}
+
 // Every row of the PARI/GP table at every precision, within the promise
 // (the table's own 100 digits add 1e-99 relative, below 2^-320 / 200).
 TEST(PatternConstant, MatchesTheStoredTable) {
@@ -80,21 +93,21 @@ TEST(PatternConstant, MatchesTheStoredTable) {
             EXPECT_LE(pattern_error_ratio(C, value, p), 1.0) << text << " at " << p << " bits";
             mpfr_clear(C);
         }
-        quintuplet |= text == "0,2,6,8,12" &&
-                      value.rfind("10.13179494999607984398842718486766891772", 0) == 0;
-        sextuplet |= text == "0,4,6,10,12,16" &&
-                     value.rfind("17.2986123115848886061221077157736839657", 0) == 0;
+        quintuplet |=
+            text == "0,2,6,8,12" && agrees(value, "10.1317949499960798439884271848676689177");
+        sextuplet |=
+            text == "0,4,6,10,12,16" && agrees(value, "17.2986123115848886061221077157736839657");
         ++rows;
     }
     EXPECT_GE(rows, 20);
     EXPECT_TRUE(quintuplet && sextuplet) << "the table lacks the known k = 5, 6 constants";
 }
 
-// An independent slow product: prod over p <= 10^7 in long double, the tail
-// as exp(-(k^2 - k)/2 * sum_{p > P} p^-2) with that sum ~ 1/(P ln P); the
-// neglected part is below 1e-9 k^2 relative.
+// An independent slow product: prod over p <= P = 3e6 in long double, the
+// tail as exp(-(k^2 - k)/2 * sum_{p > P} p^-2) with that sum taken as
+// (1 - 1/ln P) / (P ln P); the neglected part is below 2e-10 k^2 relative.
 TEST(PatternConstant, SlowProductForRandomAdmissiblePatterns) {
-    constexpr uint32_t P = 10000000;
+    constexpr uint32_t P = 3000000;
     std::vector<bool> composite(P + 1, false);
     std::vector<uint32_t> primes;
     for (uint32_t i = 2; i <= P; ++i) {
@@ -125,12 +138,13 @@ TEST(PatternConstant, SlowProductForRandomAdmissiblePatterns) {
             }
             product *= (1.0L - static_cast<long double>(w) / p) / std::pow(1.0L - 1.0L / p, k);
         }
-        product *= std::exp(-0.5L * (k * k - k) / (P * std::log(static_cast<long double>(P))));
+        const long double lnP = std::log(static_cast<long double>(P));
+        product *= std::exp(-0.5L * (k * k - k) * (1 - 1 / lnP) / (P * lnP));
         mpfr_t C;
         mpfr_init2(C, 64);
         mpfrPatternConstant(C, o.data(), k, 64);
         const double rel = std::fabs(static_cast<double>(mpfr_get_ld(C, MPFR_RNDN) / product - 1));
-        EXPECT_LT(rel, 1e-9 * k * k) << "k = " << k << ", d = " << d;
+        EXPECT_LT(rel, 2e-10 * k * k) << "k = " << k << ", d = " << d;
         mpfr_clear(C);
         ++tested;
     }

@@ -1,6 +1,7 @@
 // I_k(x) = int_2^x dt / ln^k t against the mpmath table (scripts/
 // gen_constellation_reference.py), and against the report's own I2..I4.
 #include "qel.h"
+#include "mpfr_constants.h"
 #include "pattern_support.h"
 
 #include <gtest/gtest.h>
@@ -61,13 +62,8 @@ TEST(PatternIntegral, MatchesTheStoredTable) {
 // For k = 2..4 the report's HL2/(2 C2), HL3/((9/2) C3), HL4/((27/2) C4) and
 // I_k keep the same promise, so they lie within twice its bound.
 TEST(PatternIntegral, AgreesWithTheReport) {
-    const char* const constants[3] = {
-        "1.3203236316937391478556242200291115568652467205694668266388968466670811284608990554287520"
-        "0628277359",
-        "2.8582485957192204324301346607263508780392955929956760290488050721905307590226263469361311"
-        "24043821",
-        "4.1511808632374157571652855619595375157994100193339630320271633495219983585053554299868435"
-        "73203153"};
+    const char* const constants[3] = {qel::kC2Text, qel::kC3Text, qel::kC4Text};
+    const unsigned long num[3] = {2, 9, 27}, den[3] = {1, 2, 2};
     for (const Row& r : read_rows()) {
         if (r.k < 2 || r.k > 4) continue;
         mpfr_t x, I, hl[5], c;
@@ -79,6 +75,8 @@ TEST(PatternIntegral, AgreesWithTheReport) {
         mpfrPatternIntegral(I, x, r.k, r.p);
         mpfrVOXA(x, hl[0], hl[1], hl[2], hl[3], hl[4], r.p);
         mpfr_set_str(c, constants[r.k - 2], 10, MPFR_RNDN);
+        mpfr_mul_ui(c, c, num[r.k - 2], MPFR_RNDN);
+        mpfr_div_ui(c, c, den[r.k - 2], MPFR_RNDN);
         mpfr_div(c, hl[r.k - 1], c, MPFR_RNDN); // the report's I_k, at 400 bits
         char* theirs = nullptr;
         mpfr_asprintf(&theirs, "%.*Re", pattern_digits(r.p) + 30, c);
