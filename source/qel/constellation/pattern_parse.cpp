@@ -18,6 +18,14 @@ int refuse(char* message, const std::string& text) {
     return 0;
 }
 
+// Decimal text of v (std::to_string would export a symbol of the C++ library
+// from the shared library).
+std::string decimal(unsigned long v) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%lu", v);
+    return buffer;
+}
+
 // The token as quoted in a message, at most 40 characters.
 std::string quoted(const char* begin, const char* end) {
     std::string s(begin, end);
@@ -48,19 +56,19 @@ int iPatternParse(const char* szText, uint32_t* offsets, char* szMessage) {
             if (v > QEL_PATTERN_MAX_DIAMETER)
                 return refuse(szMessage, "offset " + quoted(begin, end) +
                                              " too large: the diameter is at most " +
-                                             std::to_string(QEL_PATTERN_MAX_DIAMETER));
+                                             decimal(QEL_PATTERN_MAX_DIAMETER));
         }
         if (k == QEL_PATTERN_MAX_MEMBERS)
             return refuse(szMessage, "the pattern has more than " +
-                                         std::to_string(QEL_PATTERN_MAX_MEMBERS) + " members");
+                                         decimal(QEL_PATTERN_MAX_MEMBERS) + " members");
         const uint32_t o = static_cast<uint32_t>(v);
         if (k == 0 && o != 0)
-            return refuse(szMessage, "the first offset must be 0, not " + std::to_string(o));
+            return refuse(szMessage, "the first offset must be 0, not " + decimal(o));
         if (k > 0 && o == offsets[k - 1])
-            return refuse(szMessage, "offset " + std::to_string(o) + " is repeated");
+            return refuse(szMessage, "offset " + decimal(o) + " is repeated");
         if (k > 0 && o < offsets[k - 1])
-            return refuse(szMessage, "the offsets must ascend: " + std::to_string(o) + " after " +
-                                         std::to_string(offsets[k - 1]));
+            return refuse(szMessage, "the offsets must ascend: " + decimal(o) + " after " +
+                                         decimal(offsets[k - 1]));
         offsets[k++] = o;
         if (*s == '\0') return k;
         ++s; // the comma
