@@ -27,6 +27,9 @@ uint32_t covered_prime(const uint32_t* offsets, int k);
 // The Hardy-Littlewood constant of a well-formed pattern into C, with a
 // relative error below 2^-W before the final rounding to C's precision.
 void pattern_constant(mpfr_ptr C, const uint32_t* offsets, int k, mpfr_prec_t W);
+// The same through a cache of the last pattern's constant (at W + 8 bits);
+// not reentrant.
+void pattern_constant_cached(mpfr_ptr C, const uint32_t* offsets, int k, mpfr_prec_t W);
 
 // I_k(x) for x > 2 finite and 1 <= k <= QEL_PATTERN_MAX_MEMBERS, to the
 // precision p of the caller (within half a unit of I's last place plus

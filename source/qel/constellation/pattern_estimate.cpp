@@ -16,7 +16,7 @@ int mpfrPatternEstimate(mpfr_ptr E, const uint32_t* offsets, int k, mpfr_srcptr 
     const mpfr_prec_t p0 = precision < 32 ? 128 : precision > 320 ? 320 : precision;
     const mpfr_prec_t p = std::max(p0, mpfr_get_prec(E)) + 12;
     qel::Mpfr C(p), I(p);
-    qel::pattern_constant(C, offsets, k, p + 12);
+    qel::pattern_constant_cached(C, offsets, k, p + 12);
     if (mpfr_zero_p(C) || mpfr_cmp_ui(x, 2) <= 0) {
         mpfr_set_zero(E, 1);
         return 1;
