@@ -436,9 +436,10 @@ int iPatternAdmissible(const uint32_t* offsets, int k, uint32_t* q);
  * relative error below 2^-(that), p being precision clamped to 32..320
  * (others give 128): within half a unit in C's last place plus
  * 2^-(p+12) relative. An inadmissible pattern gives +0 (a factor is 0).
- * Returns 1; 0 when the offsets are no pattern (C = NaN). Takes about 1 ms
- * for k <= 8 at 320 bits, more for many members or a large diameter.
- * Not reentrant (it shares the library's table of zeta(n)). */
+ * Returns 1; 0 when the offsets are no pattern (C = NaN). Takes under
+ * 0.5 ms for k <= 8 at 320 bits, some 40 ms for 64 members; the last
+ * pattern's constant is kept for the next call. Not reentrant (that cache
+ * and the library's table of zeta(n)). */
 int mpfrPatternConstant(mpfr_ptr C, const uint32_t* offsets, int k, int precision);
 
 /* I_k(x) into I, k from 1 to QEL_PATTERN_MAX_MEMBERS, within half a unit in
