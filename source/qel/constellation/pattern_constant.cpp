@@ -119,7 +119,6 @@ void log_zeta_rough(mpfr_ptr lambda, unsigned long s, PrimePowers& pp, unsigned 
         mpfr_ui_sub(factor, 1, &pp.u[i], MPFR_RNDN);
         mpfr_mul(Z, Z, factor, MPFR_RNDN);
     }
-    (void)Q;
     mpfr_sub_ui(Z, Z, 1, MPFR_RNDN); // exact
     const long small = static_cast<long>(std::floor(double(s - 1) * std::log2(double(N0))));
     mpfr_set_prec(lambda, std::max<mpfr_prec_t>(Q + 2 - small, 16));
