@@ -16,7 +16,7 @@ It writes two tables under tests/data/reference:
     patterns: the densest ones for k = 2..8 with their mirrors, and admissible
     patterns drawn at random (fixed seed) with up to 20 members and
     diameters up to 1000.
-  * pattern_integral.txt: I_k(x) = int_2^x dt / ln^k t for k = 1..20 at
+  * pattern_integral.txt: I_k(x) = int_2^x dt / ln^k t for k = 1..64 at
     working precisions p = 32..320, at x rounded to p bits (ties to even,
     stored exactly as m * 2^e), to 24 significant digits more than p bits
     carry. mpmath computes I_1 = li(x) - li(2) and then, by integration by
