@@ -14,8 +14,8 @@ It writes two tables under tests/data/reference:
     the rational function (1 - k/x)/(1 - 1/x)^k over the primes above it,
     at \\p 130 and again at \\p 160; the two must agree to 110 digits. The
     patterns: the densest ones for k = 2..8 with their mirrors, and admissible
-    patterns drawn at random (fixed seed) with up to 20 members and
-    diameters up to 1000.
+    patterns drawn at random (fixed seed) with up to 64 members and
+    diameters up to 100000.
   * pattern_integral.txt: I_k(x) = int_2^x dt / ln^k t for k = 1..64 at
     working precisions p = 32..320, at x rounded to p bits (ties to even,
     stored exactly as m * 2^e), to 24 significant digits more than p bits
@@ -62,7 +62,7 @@ def random_patterns():
     rng = random.Random(20261225)
     out = []
     for k, d in [(3, 40), (5, 100), (6, 1000), (8, 60), (10, 300), (12, 1000), (16, 400), (20, 1000),
-                 (20, 300), (9, 999), (2, 1000), (4, 998)]:
+                 (20, 300), (9, 999), (2, 1000), (4, 998), (64, 3000), (3, 100000)]:
         banned = {q: rng.randrange(1, q) for q in small_primes(k) if q > 2}
         ok = [v for v in range(2, d + 1, 2) if all(v % q != r for q, r in banned.items())]
         top = ok[-1]
