@@ -516,6 +516,76 @@ int mpfrLiInverse(mpfr_ptr x, mpfr_srcptr n, int precision);
 int mpfrRInverse(mpfr_ptr x, mpfr_srcptr n, int precision);
 int mpfrHLInverse(mpfr_ptr x, int k, mpfr_srcptr n, int precision);
 
+/* ======================================================================
+ * Prime constellations. A pattern is k offsets 0 = o_1 < o_2 < ... < o_k
+ * (the diameter d = o_k); an occurrence is a prime p with every p + o_i
+ * prime. The pattern is admissible when for no prime q the offsets occupy
+ * every residue mod q (only q <= k can fail). Its Hardy-Littlewood estimate
+ * of the occurrences below x is C_P I_k(x), with
+ *   C_P = prod over primes p of (1 - w(p)/p) / (1 - 1/p)^k,
+ * w(p) the number of residues mod p the offsets occupy (C_P = 2 C2 for
+ * 0,2, (9/2) C3 for 0,2,6, (27/2) C4 for 0,2,6,8), and
+ *   I_k(x) = integral from 2 to x of dt / ln^k t.
+ * Arrays of offsets hold k uint32_t values.
+ * ====================================================================== */
+
+#define QEL_PATTERN_MAX_MEMBERS 64      /* k, at most */
+#define QEL_PATTERN_MAX_DIAMETER 100000 /* o_k, at most */
+#define QEL_PATTERN_MESSAGE_SIZE 128    /* bytes of iPatternParse's message */
+#define QEL_PATTERN_ALL 0               /* counted when all members are <= x */
+#define QEL_PATTERN_FIRST 1             /* counted when the first member is <= x */
+
+/* Reads a pattern written as decimal offsets separated by commas, blanks
+ * allowed around each ("0,2,6,8,12"), into offsets (room for
+ * QEL_PATTERN_MAX_MEMBERS values). Returns k >= 1; or 0 for an empty text,
+ * an empty or non-numeric offset, a first offset other than 0, a repeated
+ * or descending offset, an offset above QEL_PATTERN_MAX_DIAMETER or more
+ * than QEL_PATTERN_MAX_MEMBERS offsets, with a one-line reason in szMessage
+ * (QEL_PATTERN_MESSAGE_SIZE bytes, may be null). Admissibility is not
+ * checked here. */
+int iPatternParse(const char* szText, uint32_t* offsets, char* szMessage);
+
+/* 1 when the pattern is admissible, 0 when not, with the least prime whose
+ * residues it covers in *q (when q is not null; 0 otherwise); -1 when the
+ * offsets are no pattern (k outside 1..QEL_PATTERN_MAX_MEMBERS, o_1 != 0,
+ * not strictly ascending, or the diameter too large). */
+int iPatternAdmissible(const uint32_t* offsets, int k, uint32_t* q);
+
+/* C_P into C, from an evaluation at max(p, precision of C) + 12 bits with a
+ * relative error below 2^-(that), p being precision clamped to 32..320
+ * (others give 128): within half a unit in C's last place plus
+ * 2^-(p+12) relative. An inadmissible pattern gives +0 (a factor is 0).
+ * Returns 1; 0 when the offsets are no pattern (C = NaN). Takes under
+ * 0.5 ms for k <= 8 at 320 bits, some 40 ms for 64 members; the last
+ * pattern's constant is kept for the next call. Not reentrant (that cache
+ * and the library's table of zeta(n)). */
+int mpfrPatternConstant(mpfr_ptr C, const uint32_t* offsets, int k, int precision);
+
+/* I_k(x) into I, k from 1 to QEL_PATTERN_MAX_MEMBERS, within half a unit in
+ * I's last place plus 2^-(p+8) relative for every x > 2 (p as above; the
+ * evaluation takes max(p, precision of I)): a series for moderate x, the
+ * asymptotic form once it is accurate enough, so the cost stays bounded for
+ * huge x. x <= 2 gives +0, +inf gives +inf; NaN or k out of range give NaN.
+ * Not reentrant. */
+void mpfrPatternIntegral(mpfr_ptr I, mpfr_srcptr x, int k, int precision);
+
+/* The estimate C_P I_k(x) into E, within half a unit in E's last place
+ * plus 2^-(p+6) relative (p as above); +0 for x <= 2 or an inadmissible
+ * pattern, +inf for x = +inf. Returns 1; 0 for offsets that are no pattern
+ * or a NaN x (E = NaN). Not reentrant. */
+int mpfrPatternEstimate(mpfr_ptr E, const uint32_t* offsets, int k, mpfr_srcptr x, int precision);
+
+/* The exact number of occurrences below x (x <= 2^63) into *count, under
+ * the convention QEL_PATTERN_ALL or QEL_PATTERN_FIRST, with threads worker
+ * threads (below 1: one per core). Each mirror pattern counts on its own.
+ * Returns 1 when counted with primesieve's own count (primes, 0,2, 0,2,6,8,
+ * 0,4,6,10,12,16), 2 when counted by scanning the primes up to x + d;
+ * 0 (*count = 0) for offsets that are no pattern, x > 2^63, an unknown
+ * convention or a failure of the sieve. Thread-safe in itself, but it sets
+ * primesieve's process-wide thread count. */
+int iPatternCount(uint64_t* count, const uint32_t* offsets, int k, uint64_t x, int convention,
+                  int threads);
+
 #if defined(__GNUC__)
 #pragma GCC visibility pop
 #endif
