@@ -505,10 +505,10 @@ int iNthPrime(mpz_ptr prime, mpz_srcptr n, int threads, char* message, size_t ca
 
 /* The x >= 2 at which li(x), R(x) or HLk(x) (k = 2, 3, 4) as mpfrVOXA
  * computes them at the working precision (32..320 bits; others clamp)
- * equals n. Newton's method with the exact derivatives at min(precision +
- * 32, 320) bits; the result is rounded once to x's own precision. With x at
- * the working precision p it is within 1/2 + 2^-29 units in its last place
- * for p <= 288, and within 1/2 + 2^(p-317) units above (8.5 at 320).
+ * equals n. Newton's method with the exact derivatives at precision + 32
+ * bits; the result is rounded once to x's own precision. With x at the
+ * working precision p it is within 1/2 + 2^-29 units in its last place.
+ * MPFR's default precision is restored.
  * Returns 0; 1 with x = NaN when n is NaN or below the function's value at
  * 2 (li(2) = 1.045..., R(2) = 1.541..., HLk: n <= 0) or k is not 2, 3, 4.
  * n = +inf gives +inf. Not reentrant (per-precision constant cache). */

@@ -44,10 +44,9 @@ std::vector<Row> reference() {
     return rows;
 }
 
-// The stated bound in units of the last place: 1/2 + 2^-29 up to 288 bits,
-// 1/2 + 2^(p-317) above.
-double bound_ulps(int p) {
-    return p <= 288 ? 0.5 + std::ldexp(1.0, -29) : 0.5 + std::ldexp(1.0, p - 317);
+// The stated bound in units of the last place, at every precision.
+double bound_ulps() {
+    return 0.5 + std::ldexp(1.0, -29);
 }
 
 TEST(CountInverse, AgainstTheMpmathTable) {
@@ -63,18 +62,17 @@ TEST(CountInverse, AgainstTheMpmathTable) {
             mpfr_sub(err, x, ref, MPFR_RNDN);
             mpfr_abs(err, err, MPFR_RNDN);
             mpfr_mul_2si(err, err, p - mpfr_get_exp(x), MPFR_RNDN);
-            EXPECT_LE(mpfr_get_d(err, MPFR_RNDN), bound_ulps(p))
-                << r.f << "(" << r.n << ") p=" << p;
+            EXPECT_LE(mpfr_get_d(err, MPFR_RNDN), bound_ulps()) << r.f << "(" << r.n << ") p=" << p;
         }
     }
 }
 
 // f(f^-1(n)) = n at every precision: n lies between f at the neighbours of
-// the result (2 units away, or 16 above 288 bits where the bound is wider).
+// the result, 2 units away.
 TEST(CountInverse, RoundTripsAtEveryPrecision) {
     const char* const ns[] = {"2", "1000", "1000000000000", "1e30"};
     for (int p = 32; p <= 320; ++p) {
-        const int reach = p <= 288 ? 2 : 16;
+        const int reach = 2;
         for (const char* f : {"li", "R", "HL2", "HL3", "HL4"}) {
             for (const char* text : ns) {
                 qel::Mpfr n(128), x(p), lo(p), hi(p);

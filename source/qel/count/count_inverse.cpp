@@ -3,7 +3,9 @@
 //
 // Method. A start from the long-double evaluators (a few Newton steps with
 // approximate derivatives, relative error about 1e-17 where long double
-// reaches), then Newton's method at W = min(p + 32, 320) bits:
+// reaches), then Newton's method at W = p + 32 bits (mpfrVOXA evaluates at
+// the MPFR default precision when that is above its precision argument, so
+// the default is W during the iteration and restored after it):
 //   x <- x - (f(x) - n) / f'(x),
 // with the exact derivatives
 //   li'(x) = 1/L,  HLk'(x) = c_k / L^k (c_2 = 2 C2, c_3 = 9/2 C3, c_4 = 27/2 C4),
@@ -22,9 +24,7 @@
 // <= 2.5 for x >= 2, and smaller for R and HLk). So before the final
 // rounding |x_W - x| <= 2^(3-W) |x|, and the result, rounded once to p bits
 // (the output's own precision, p in the C API's words),
-// is within 1/2 + 2^(p+3-W) units in its last place: 1/2 + 2^-29 ulp for
-// p <= 288, and 1/2 + 2^(p-317) ulp above (W is capped at the evaluator's
-// 320 bits; 8.5 ulp at p = 320).
+// is within 1/2 + 2^(p+3-W) = 1/2 + 2^-29 units in its last place.
 #include "qel.h"
 #include "mp_holders.h"
 
@@ -61,9 +61,9 @@ struct Constants {
         init = true;
         Mpfr x(w), li(w), h2(w), h3(w), h4(w), r(w), l(w), t(w), i2(w), i3(w), i4(w), ln2(w);
         mpfr_set_ui(x, 2, MPFR_RNDN);
-        mpfrVOXA(x, li2, h2, h3, h4, r2, static_cast<int>(w));
+        mpfrVOXA(x, li2, h2, h3, h4, r2, static_cast<int>(std::min<mpfr_prec_t>(w, 320)));
         mpfr_set_ui_2exp(x, 1, 20, MPFR_RNDN);
-        mpfrVOXA(x, li, h2, h3, h4, r, static_cast<int>(w));
+        mpfrVOXA(x, li, h2, h3, h4, r, static_cast<int>(std::min<mpfr_prec_t>(w, 320)));
         mpfr_log(l, x, MPFR_RNDN);
         mpfr_const_log2(ln2, MPFR_RNDN);
         // I2 = li(x) - li(2) - x/L + 2/ln 2
@@ -169,9 +169,17 @@ void r_derivative(mpfr_ptr d, mpfr_srcptr x, mpfr_srcptr L, mpfr_prec_t w) {
     mpfr_div(d, s, x, MPFR_RNDN);
 }
 
+// The MPFR default precision for one scope, restored on every return.
+struct DefaultPrecision {
+    mpfr_prec_t saved = mpfr_get_default_prec();
+    explicit DefaultPrecision(mpfr_prec_t w) { mpfr_set_default_prec(w); }
+    ~DefaultPrecision() { mpfr_set_default_prec(saved); }
+};
+
 int inverse(mpfr_ptr result, Fn f, mpfr_srcptr n, int precision) {
     const int p = std::clamp(precision, 32, 320);
-    const mpfr_prec_t w = std::min(p + 32, 320);
+    const mpfr_prec_t w = p + 32;
+    const DefaultPrecision scope(w);
     constants.build(w);
     if (mpfr_nan_p(n) || mpfr_cmp(n, value_at_two(f)) < 0 || (f >= Fn::hl2 && mpfr_zero_p(n))) {
         mpfr_set_nan(result);
@@ -196,7 +204,7 @@ int inverse(mpfr_ptr result, Fn f, mpfr_srcptr n, int precision) {
                   : f == Fn::hl3 ? h3.v
                                  : h4.v;
     for (int i = 0; i < 200; ++i) {
-        mpfrVOXA(x, li, h2, h3, h4, r, static_cast<int>(w));
+        mpfrVOXA(x, li, h2, h3, h4, r, static_cast<int>(std::min<mpfr_prec_t>(w, 320)));
         mpfr_log(L, x, MPFR_RNDN);
         switch (f) {
         case Fn::li:
