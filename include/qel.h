@@ -8,8 +8,16 @@
  *
  * Plain C interface: every entry point is a function over plain data or GMP /
  * MPFR objects owned by the caller. long double is the 80-bit x87 extended
- * format. The library is single-threaded: functions with static state are
- * marked "not reentrant".
+ * format. Functions with static state are marked "not reentrant".
+ *
+ * Threads. These may run on several threads at once (each on its own
+ * objects): the primality functions (the prime table is built once, under a
+ * lock, by whichever thread first needs it; ulDmax is raised atomically),
+ * iEvalExprMPZ (its error flag, message and random state are per thread),
+ * the record checks of the gap checker (qgc... below), and every function
+ * without static state. The rest, marked "not reentrant" (the record
+ * readers and validators, the evaluators' caches on their first call, the
+ * zeta table), must be called from one thread at a time.
  *
  * Failure conventions (see README):
  *   fatal error  - message on stderr, SIGFPE reset to its default and raised,
@@ -29,6 +37,15 @@
 
 #ifdef __cplusplus
 extern "C" {
+#endif
+
+/* Storage class of the per-thread globals. */
+#if defined(__cplusplus)
+#define QEL_THREAD_LOCAL thread_local
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define QEL_THREAD_LOCAL _Thread_local
+#else
+#define QEL_THREAD_LOCAL __thread
 #endif
 
 /* The library is built with hidden visibility: what this header declares is
@@ -193,7 +210,8 @@ int __mpz_cmp_ld(mpz_srcptr z, long double x);
 /* The primes below 2^16 with sentinels: entry 0 is 1, entries 1..6542 are
  * the primes 2, 3, ..., 65521 (entry k is the k-th prime), entry 6543 is
  * 65537 and marks the table as built, entry 6544 is 0. All zero until first
- * built; the functions below build it on first use. Not reentrant. */
+ * built; the functions below build it on first use, once (std::call_once),
+ * so they may run on several threads. */
 extern uint32_t ulPrime16[6545];
 void vGenPrimes16(void);
 
@@ -236,21 +254,24 @@ int iIsPrime64(uint64_t n, uint32_t m);
  * was evaluated, 1 on a syntax error or left-over text (result 0). An
  * evaluation error (e.g. sqrt(-1)) still returns 0: iGlobalError is then 1,
  * error holds the last message, and each failed operation counted as 1.
- * Nesting deeper than 10000 levels is a syntax error. Not reentrant. */
+ * Nesting deeper than 10000 levels is a syntax error. Calls on different
+ * threads are independent: the three globals below are per thread, each
+ * thread sees those of its own last call. */
 int iEvalExprMPZ(mpz_ptr result, const char* text);
 
-/* 1 after a syntax or evaluation error of the last call, else 0. */
-extern int iGlobalError;
-/* Message of the most recent evaluation error; never cleared. Its link name
- * is not "error", so programs may also call the C library's error(3) (only
- * not in a file that includes this header). */
+/* 1 after a syntax or evaluation error of the thread's last call, else 0. */
+extern QEL_THREAD_LOCAL int iGlobalError;
+/* Message of the thread's most recent evaluation error; never cleared. Its
+ * link name is not "error", so programs may also call the C library's
+ * error(3) (only not in a file that includes this header). */
 #if defined(__GNUC__)
-extern const char* error __asm__("qel_expr_error");
+extern QEL_THREAD_LOCAL const char* error __asm__("qel_expr_error");
 #else
-extern const char* error;
+extern QEL_THREAD_LOCAL const char* error;
 #endif
-/* Random state of random(n), seeded anew by every call of iEvalExprMPZ. */
-extern gmp_randstate_t rstate;
+/* The thread's random state of random(n), seeded anew by every call of
+ * iEvalExprMPZ. */
+extern QEL_THREAD_LOCAL gmp_randstate_t rstate;
 
 /* The named functions of expressions, searched in order: name, operation
  * code, arity (1 or 2 arguments exactly, 0 for two or more combined from
