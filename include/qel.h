@@ -418,6 +418,94 @@ void vFlush(void);
 /* Writes one newline to standard output; made for atexit(vAtExit). */
 void vAtExit(void);
 
+/* ======================================================================
+ * Prime-gap record checks: the engine of the program gapcheck. A record is
+ * read (by the program) into one line of text, continuation lines joined;
+ * its fields are taken apart, its start p1 evaluated, its digit count and
+ * merit compared with the start, its end points and interior tested.
+ * iGapRecordShape and iGapRecordFields call the record validators above and
+ * are not reentrant; all the other functions of this section may run on
+ * several threads at once.
+ * ====================================================================== */
+
+/* The fields of one record. Shapes: 40 (40-column head, gap in columns
+ * 0-6), 6 (six-column head), 9 (nine-column head), 1 (free form: a gap and
+ * the start, no other field), 0 (not a record). */
+typedef struct gap_fields {
+    int32_t shape;
+    int32_t merit_decimals; /* decimals of the printed merit; -1: no merit */
+    uint64_t gap;
+    double merit;   /* the merit as printed */
+    int64_t digits; /* the printed digit count of p1; -1: none */
+    size_t start;   /* offset of the start's text in the record */
+} gap_fields;
+
+/* Shape of a record line (trailing white space ignored): a head shape when
+ * the gap columns hold white space and digits only, the flag column a blank
+ * or "*", and iRecordValidExt (shapes 6, 9) or iRecordValid (shape 40)
+ * accepts the line; else 1 for a free form (a decimal gap from 1 to
+ * 999999999.5, rounded, 1 or even, white space, a start), 0 for no record.
+ * Nothing is evaluated. Not reentrant. */
+int iGapRecordShape(const char* szRecord);
+
+/* Takes the fields of a whole record (continuation lines joined) into *f.
+ * Returns the shape; 0 when the record is not one, with the reason in
+ * szReason (capacity bytes, cut to fit): the column and what was expected
+ * there ('column 8: expected "C", found "c"'), an odd gap, a head cut off, a
+ * continuation line with no record before it. Not reentrant. */
+int iGapRecordFields(const char* szRecord, gap_fields* f, char* szReason, size_t capacity);
+
+/* Position of the continuation mark ("_", "~" or a backslash) at or after
+ * column 24 of a record, or its length when it has none. */
+size_t ulGapContinuationMark(const char* szRecord);
+
+/* An upper bound of the decimal digits of the start's value and of every
+ * value met while it is evaluated, from the text alone; -1 when the text
+ * uses operations whose size it does not follow (named functions; "^", "!"
+ * or "#" on a parenthesis or a power; an exponent that is not a literal). */
+int64_t lGapStartDigitsBound(const char* szStart);
+
+/* Evaluates the start into p1 (created by the caller) with iEvalExprMPZ,
+ * only when lGapStartDigitsBound is known and at most max_digits. Returns
+ * 1 with p1 >= 2; 0 when the text is no integer expression, its evaluation
+ * failed or its value is below 2; -1 when it was not evaluated (p1 = 0).
+ * szReason (capacity bytes) says why for 0 and -1, naming the field. */
+int iGapStartValue(mpz_ptr p1, const char* szStart, int64_t max_digits, char* szReason,
+                   size_t capacity);
+
+/* Exact count of the decimal digits of |N|; 1 for 0. */
+uint64_t ulDecimalDigits(mpz_srcptr N);
+
+/* The merit g / ln p1 (p1 >= 2), with an error below 1e-15 times itself. */
+double lfGapMerit(mpz_srcptr p1, uint64_t g);
+
+/* 1 when the record's printed fields agree with p1: the digit count
+ * exactly, the merit within half a unit of its last printed decimal (and
+ * 1e-9); a free-form record has none of these, and its p1 must have at
+ * least log10(e) sqrt(g) + log10(g)/2 + log10(0.122985) digits by
+ * mpz_sizeinbase, as iRecordValidExt requires. Else 0 with the reason. */
+int iGapCheckFields(mpz_srcptr p1, const gap_fields* f, char* szReason, size_t capacity);
+
+/* End points by iPrP (trial division to 1000, then Baillie-PSW): 0 when p1
+ * and p1 + g are both probable primes, 1 when p1 is composite, 2 when
+ * p1 + g is. */
+int iGapEndpoints(mpz_srcptr p1, uint64_t g);
+
+/* Checks the numbers p1 + k for lo <= k < hi, inside the gap (0 < k < g),
+ * composite: a sieve with the primes up to a bound chosen for the piece's
+ * length and the size of p1, then iPrP's base-2 strong and strong Lucas
+ * tests on the survivors (a failure proves n composite). Returns 1 when all
+ * are composite; 0 when p1 + *prime_at is a probable prime; -2 when *stop
+ * (read atomically, may be null) became nonzero; -1 for p1 <= 0. Uses
+ * about hi - lo bytes. Pieces of one gap may run on several threads. */
+int iGapInterior(mpz_srcptr p1, uint64_t g, uint64_t lo, uint64_t hi, const int* stop,
+                 uint64_t* prime_at);
+
+/* A length of pieces for splitting the interior of a gap into about the
+ * given number of pieces, no shorter than what pays for a piece's sieve
+ * (a small start is not split at all). */
+uint64_t ulGapPieceLength(mpz_srcptr p1, uint64_t g, uint32_t pieces);
+
 #if defined(__GNUC__)
 #pragma GCC visibility pop
 #endif
