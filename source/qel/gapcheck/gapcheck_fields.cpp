@@ -1,9 +1,11 @@
 // The fields of one record: its shape, gap, printed merit with its number of
 // decimals, digit count and where its start begins. Head shapes are
 // recognised by the library's validators (iRecordValidExt, iRecordValid)
-// after a check of the gap columns of this file, which also keeps any text
+// once every column check of the layout here holds: that keeps any text
 // that is not a head from reaching the free-form branch of iRecordValidExt,
-// where it would be evaluated without a size bound. A line that is no
+// where it would be evaluated without a size bound (the gap columns hold
+// white space and digits only, then a blank or "*", a blank and "C", so
+// the free-form text after such a gap is a syntax error at once). A line that is no
 // record gets a reason that names the column and what was expected there.
 #include "gapcheck_internal.h"
 
@@ -145,25 +147,6 @@ std::vector<std::string> layout_failures(std::string_view s, const HeadLayout& l
     return out;
 }
 
-// The gap columns hold white space and then digits only (strtol skips the
-// white space, so a tab there is harmless), and the flag column (if any)
-// a blank or "*": only then may the line go to iRecordValidExt.
-bool gap_columns_plain(std::string_view s, const HeadLayout& l) {
-    bool digit = false;
-    for (int c = 0; c < l.gap_width; ++c) {
-        const char ch = at(s, c);
-        if (std::isdigit(static_cast<unsigned char>(ch))) {
-            digit = true;
-        } else if (!std::isspace(static_cast<unsigned char>(ch)) || digit) {
-            return false;
-        }
-    }
-    if (!digit) return false;
-    if (l.flag_column >= 0 && at(s, l.flag_column) != ' ' && at(s, l.flag_column) != '*')
-        return false;
-    return true;
-}
-
 bool library_accepts(const std::string& line, const HeadLayout& l) {
     if (l.shape == 40) return iRecordValid((line + "\n").c_str()) == 1;
     if (at(line, l.shape == 9 ? 11 : 8) != 'C') return false;
@@ -240,9 +223,7 @@ using namespace qel::gapcheck;
 int iGapRecordShape(const char* szLine) {
     const std::string line(szLine, trimmed_length(szLine));
     for (const HeadLayout& l : kLayouts)
-        if (line.size() > static_cast<size_t>(l.head_width) && gap_columns_plain(line, l) &&
-            library_accepts(line, l))
-            return l.shape;
+        if (layout_failures(line, l).empty() && library_accepts(line, l)) return l.shape;
     if (looks_like_head(line)) return 0;
     uint64_t gap = 0;
     size_t start = 0;

@@ -46,14 +46,17 @@ int iGapCheckFields(mpz_srcptr p1, const gap_fields* f, char* szReason, size_t c
     }
     if (f->merit_decimals >= 0) {
         // The printed merit m with k decimals holds when |g / ln p1 - m| is
-        // at most half a unit of its last place. The allowance of 1e-9 on
-        // top covers the error of the computed merit (above) and of m read
-        // into a double, far below any last place printed (at most 8
-        // decimals are compared).
+        // at most half a unit of its last place. The list keeps merits to
+        // four decimals and shorter ones are rounded from those (8.735012
+        // is kept as 8.7350 and printed as 8.73), so below four decimals
+        // half a unit of the fourth is allowed on top. The allowance of
+        // 1e-9 covers the error of the computed merit (above) and of m read
+        // into a double, far below any last place compared (at most 8
+        // decimals are).
         const int k = f->merit_decimals < 8 ? f->merit_decimals : 8;
         const double merit = lfGapMerit(p1, f->gap);
-        const double half_unit = 0.5 * std::pow(10.0, -k);
-        if (!(std::fabs(merit - f->merit) <= half_unit + 1e-9)) {
+        const double allowed = 0.5 * std::pow(10.0, -k) + (k < 4 ? 0.5e-4 : 0) + 1e-9;
+        if (!(std::fabs(merit - f->merit) <= allowed)) {
             put_reason(szReason, capacity,
                        "merit: the record says " + fixed(f->merit, f->merit_decimals) +
                            ", g/ln(p1) is " + fixed(merit, k + 4) + " (" + fixed(merit, k) +
