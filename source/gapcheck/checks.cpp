@@ -104,7 +104,11 @@ Stage check_record(const Item& item, const CheckOptions& options) {
         return done();
     }
     r.level = Level::endpoints;
-    if (!options.interior || item.fields.gap < 2) return done();
+    if (!options.interior) return done();
+    if (item.fields.gap < 2) {
+        r.level = Level::interior; // nothing lies between p1 and p1 + 1
+        return done();
+    }
     const uint64_t g = item.fields.gap;
     pending->piece = ulGapPieceLength(p1, g, options.threads * 2);
     stage.pieces = static_cast<size_t>((g + pending->piece - 1) / pending->piece);

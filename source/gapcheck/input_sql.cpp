@@ -3,9 +3,9 @@
 // sqlite3_exec runs it); after each, the rows of the table gaps are taken
 // out and deleted, so memory holds one statement's rows at most. An
 // authorizer lets the dump create the table gaps and insert into it, and
-// nothing else (no ATTACH, no functions, no reads); PRAGMA statements are
-// ignored. A statement that fails is reported with its line and SQLite's
-// message, and reading goes on.
+// nothing else (no ATTACH, no functions, no reads of tables, no recursive
+// queries); PRAGMA statements are ignored. A statement that fails is reported with its line and
+// SQLite's message, and reading goes on.
 #include "input.h"
 
 #include <sqlite3.h>
@@ -45,6 +45,10 @@ int authorize(void* data, int action, const char* a, const char*, const char*, c
     case SQLITE_READ:
         return is_schema(a) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_TRANSACTION:
+        return SQLITE_OK;
+    // An INSERT of several rows runs as a SELECT of its VALUES; reading any
+    // table but the schema is still refused.
+    case SQLITE_SELECT:
         return SQLITE_OK;
     case SQLITE_PRAGMA:
         return SQLITE_IGNORE;
@@ -201,23 +205,43 @@ bool blank_or_comment(const std::string& line) {
     return i == std::string::npos || line.compare(i, 2, "--") == 0;
 }
 
+// A line that begins a statement of a dump: INSERT INTO or CREATE TABLE.
+bool starts_statement(const std::string& line) {
+    const size_t i = line.find_first_not_of(" \t\r\v\f");
+    if (i == std::string::npos) return false;
+    const char* p = line.c_str() + i;
+    return sqlite3_strnicmp(p, "INSERT INTO", 11) == 0 ||
+           sqlite3_strnicmp(p, "CREATE TABLE", 12) == 0;
+}
+
 bool SqlSource::next(Item& item) {
     while (ready_.empty()) {
         if (db_ == nullptr) return false;
         std::string sql, line;
         uint64_t first = 0;
-        bool too_long = false, complete = false;
+        bool too_long = false, complete = false, aborted = false;
         while (lines_.next(line, too_long)) {
             if (sql.empty() && !too_long && blank_or_comment(line)) continue;
+            if (!sql.empty() && starts_statement(line)) {
+                // A statement left open (a quote lost, say) ends where the
+                // next one begins, so that one bad line costs one record.
+                ready_.push_back(problem(name_, first,
+                                         "SQL statement: incomplete, the next one begins at line " +
+                                             std::to_string(lines_.number())));
+                sql.clear();
+                first = lines_.number();
+            }
             if (first == 0) first = lines_.number();
             if (too_long || sql.size() + line.size() > kMaxRecord) {
                 ready_.push_back(
                     problem(name_, lines_.number(),
                             "line longer than " + std::to_string(kMaxLine) + " bytes"));
+                aborted = true;
                 break;
             }
             if (line.find('\0') != std::string::npos) {
                 ready_.push_back(problem(name_, lines_.number(), "binary data: a NUL byte"));
+                aborted = true;
                 break;
             }
             sql += line;
@@ -227,13 +251,14 @@ bool SqlSource::next(Item& item) {
                 break;
             }
         }
-        if (!ready_.empty()) break;
         if (complete) {
             run_statement(sql, first);
+        } else if (aborted) {
+            continue;
         } else if (!sql.empty()) {
             ready_.push_back(
                 problem(name_, first, "SQL statement: cut off at the end of the file"));
-        } else {
+        } else if (ready_.empty()) {
             return false;
         }
     }

@@ -59,7 +59,8 @@ TEST(GapcheckPrimes, PiecesSplitTheInteriorExactly) {
     for (uint64_t piece : {1u, 2u, 7u, 64u, 500u, 1131u, 1132u, 5000u}) {
         for (uint64_t lo = 0; lo < 1132; lo += piece) {
             uint64_t at = 99;
-            ASSERT_EQ(iGapInterior(p1, 1132, lo, lo + piece, nullptr, &at), 1) << piece << " " << lo;
+            ASSERT_EQ(iGapInterior(p1, 1132, lo, lo + piece, nullptr, &at), 1)
+                << piece << " " << lo;
         }
         Mpz next;
         mpz_add_ui(next, p1, 1133);
@@ -87,15 +88,16 @@ TEST(GapcheckPrimes, SmallStartsKeepTheirPrimes) {
         int result;
         uint64_t at;
     } cases[] = {
-        {2, 1, 1, 0},  {3, 2, 1, 0},  {7, 4, 1, 0},  {23, 6, 1, 0},   {89, 8, 1, 0},
-        {2, 3, 0, 1},  {3, 4, 0, 2},  {7, 6, 0, 4},  {1327, 34, 1, 0}, {1327, 36, 0, 34},
-        {113, 14, 1, 0},
+        {2, 1, 1, 0},     {3, 2, 1, 0},      {7, 4, 1, 0},    {23, 6, 1, 0},
+        {89, 8, 1, 0},    {2, 3, 0, 1},      {3, 4, 0, 2},    {7, 6, 0, 4},
+        {1327, 34, 1, 0}, {1327, 36, 0, 34}, {113, 14, 1, 0},
     };
     for (const auto& c : cases) {
         Mpz p1;
         mpz_set_ui(p1, c.p1);
         uint64_t at = 0;
-        EXPECT_EQ(iGapInterior(p1, c.gap, 0, c.gap, nullptr, &at), c.result) << c.p1 << " " << c.gap;
+        EXPECT_EQ(iGapInterior(p1, c.gap, 0, c.gap, nullptr, &at), c.result)
+            << c.p1 << " " << c.gap;
         if (c.result == 0) {
             EXPECT_EQ(at, c.at) << c.p1;
         }

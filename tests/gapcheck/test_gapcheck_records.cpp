@@ -66,8 +66,8 @@ TEST(GapcheckSamples, MixedFileLineByLine) {
         {12, "gap: 1003 is odd"},
         {13, "head cut off: the line ends at column 30"},
         {14, "column 7: expected a blank, found \"C\""}, // a blank lost
-        {15, ""},                                       // tabs in the gap field
-        {16, "found a tab"},                            // tabs after it
+        {15, ""},                                        // tabs in the gap field
+        {16, "found a tab"},                             // tabs after it
         {17, "column 8: expected \"C\", found \"c\""},
         {20, ""}, // six-column head over two lines
         {22, ""}, // nine-column head over two lines
@@ -125,8 +125,9 @@ std::string minus(const std::string& a, const std::string& b) {
 // (merit 26.56, 17 digits), in the six-column and the free form.
 TEST(GapcheckBroken, FailWithTheRightReason) {
     const std::string p1 = "22439962446379651";
-    const std::string p2 = minus(next_prime_text(minus(p1, "-1000")), "0"); // the prime after p1 + 1000
-    const std::string beyond = minus(p2, p1);                             // a gap past p1 + 1000
+    const std::string p2 =
+        minus(next_prime_text(minus(p1, "-1000")), "0"); // the prime after p1 + 1000
+    const std::string beyond = minus(p2, p1);            // a gap past p1 + 1000
     const struct {
         std::string record;
         const char* reason;
@@ -137,7 +138,8 @@ TEST(GapcheckBroken, FailWithTheRightReason) {
         {"998 " + p1, "gap: p1 + gap is composite"},
         {"  1002  CFC Be.Nyman 2001  26.56    17  " + p1, "merit: the record says 26.56"},
         {"   998  CFC Be.Nyman 2001  26.56    17  " + p1, "merit: the record says 26.56"},
-        {"  1000  CFC Be.Nyman 2001  26.56    18  " + p1, "digits: the record says 18, the start has 17"},
+        {"  1000  CFC Be.Nyman 2001  26.56    18  " + p1,
+         "digits: the record says 18, the start has 17"},
         {"  1000  CFC Be.Nyman 2001  26.56    16  " + p1, "digits: the record says 16"},
         {"  1000  CFC Be.Nyman 2001  26.57    17  " + p1, "merit: the record says 26.57"},
         {"  1000  CFC Be.Nyman 2001  26.55    17  " + p1, "merit: the record says 26.55"},
@@ -158,7 +160,8 @@ TEST(GapcheckBroken, FailWithTheRightReason) {
     for (size_t i = 0; i < items.size(); ++i) {
         const std::string reason = cases[i].reason;
         if (reason.empty()) {
-            EXPECT_EQ(results[i].status, Status::ok) << cases[i].record << ": " << results[i].reason;
+            EXPECT_EQ(results[i].status, Status::ok)
+                << cases[i].record << ": " << results[i].reason;
             EXPECT_EQ(results[i].level, Level::interior) << cases[i].record;
         } else {
             EXPECT_EQ(results[i].status, Status::fail) << cases[i].record;
