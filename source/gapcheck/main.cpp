@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
     app.add_flag("--merge", merge, "merge the JSON reports of the shards 1/N .. N/N named as FILE");
     app.add_flag("--time", show_time, "write the elapsed time to standard error");
     app.add_flag("-q,--quiet", quiet, "no progress status on standard error");
+    app.footer("Shards: run gapcheck --format=json --shard K/N FILE... for K = 1..N (a Slurm "
+               "array, GNU parallel, ...), then gapcheck --merge SHARD.json... joins the reports "
+               "into one, in any --format, with the exit status of the whole run. See "
+               "gapcheck(1).");
     app.set_version_flag("--version", std::string("gapcheck ") + GAPCHECK_VERSION);
     try {
         app.parse(argc, argv);
