@@ -6,6 +6,10 @@
 
 #include "mp_holders.h"
 
+#include <cmath>
+#include <fstream>
+#include <tuple>
+
 using namespace gapcheck;
 using namespace gapcheck_test;
 using qel::Mpz;
@@ -193,4 +197,43 @@ TEST(GapcheckBroken, MaxDigitsSkipsAndReports) {
     EXPECT_NE(results[3].reason.find("above the limit"), std::string::npos) << results[3].reason;
     EXPECT_EQ(results[4].status, Status::skipped);
     EXPECT_NE(results[4].reason.find("not bounded"), std::string::npos) << results[4].reason;
+}
+
+// lfGapMerit and ulDecimalDigits against mpmath at 40 digits on every start
+// of the sample (scripts/gen_gapcheck_merits.py, tests/data/gapcheck/): the
+// merit's error stays below its bound of 1e-15 times the merit.
+TEST(GapcheckMerit, AgreesWithMpmath) {
+    std::ifstream table(std::string(VOXA_DATA_DIR) + "/gapcheck/merits_mpmath.tsv");
+    ASSERT_TRUE(table.good());
+    const auto items = read_items(sample("gaps_free.txt"));
+    ASSERT_EQ(items.size(), 1141u);
+    std::vector<std::tuple<uint64_t, uint64_t, uint64_t, double>> rows;
+    for (uint64_t line, gap, digits; table >> line >> gap >> digits;) {
+        std::string merit;
+        table >> merit;
+        rows.emplace_back(line, gap, digits, std::strtod(merit.c_str(), nullptr));
+    }
+    ASSERT_EQ(rows.size(), items.size());
+    std::vector<double> error(items.size(), 0);
+    std::vector<std::thread> threads;
+    std::atomic<size_t> next{0};
+    for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
+        threads.emplace_back([&] {
+            Mpz p1;
+            char reason[256];
+            for (size_t i; (i = next++) < items.size();) {
+                const auto& [line, gap, digits, merit] = rows[i];
+                if (items[i].line != line || items[i].fields.gap != gap ||
+                    iGapStartValue(p1, items[i].start.c_str(), 1000000, reason, sizeof reason) !=
+                        1 ||
+                    ulDecimalDigits(p1) != digits) {
+                    error[i] = 1;
+                    continue;
+                }
+                error[i] = std::fabs(lfGapMerit(p1, gap) - merit) / merit;
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_LT(error[i], 1e-15) << "line " << items[i].line << ": " << items[i].start;
 }
