@@ -14,7 +14,8 @@
  * objects): the primality functions (the prime table is built once, under a
  * lock, by whichever thread first needs it; ulDmax is raised atomically),
  * iEvalExprMPZ (its error flag, message and random state are per thread),
- * the record checks of the gap checker (qgc... below), and every function
+ * the checks of the gap checker (the iGap... functions below but
+ * iGapRecordShape and iGapRecordFields), and every function
  * without static state. The rest, marked "not reentrant" (the record
  * readers and validators, the evaluators' caches on their first call, the
  * zeta table), must be called from one thread at a time.
@@ -46,6 +47,17 @@ extern "C" {
 #define QEL_THREAD_LOCAL _Thread_local
 #else
 #define QEL_THREAD_LOCAL __thread
+#endif
+/* Their access model: the general one. In an executable the linker turns
+ * the initial-exec access that compilers choose there into an lea, which
+ * sets no flags, and GCC's undefined-behaviour sanitizer tests the flags of
+ * the add it replaced: a null report out of nowhere. The general model
+ * works in every setting, at the cost of a call for each access (a few for
+ * each evaluation). */
+#if defined(__GNUC__)
+#define QEL_TLS_MODEL __attribute__((tls_model("global-dynamic")))
+#else
+#define QEL_TLS_MODEL
 #endif
 
 /* The library is built with hidden visibility: what this header declares is
@@ -260,18 +272,18 @@ int iIsPrime64(uint64_t n, uint32_t m);
 int iEvalExprMPZ(mpz_ptr result, const char* text);
 
 /* 1 after a syntax or evaluation error of the thread's last call, else 0. */
-extern QEL_THREAD_LOCAL int iGlobalError;
+extern QEL_THREAD_LOCAL int iGlobalError QEL_TLS_MODEL;
 /* Message of the thread's most recent evaluation error; never cleared. Its
  * link name is not "error", so programs may also call the C library's
  * error(3) (only not in a file that includes this header). */
 #if defined(__GNUC__)
-extern QEL_THREAD_LOCAL const char* error __asm__("qel_expr_error");
+extern QEL_THREAD_LOCAL const char* error __asm__("qel_expr_error") QEL_TLS_MODEL;
 #else
-extern QEL_THREAD_LOCAL const char* error;
+extern QEL_THREAD_LOCAL const char* error QEL_TLS_MODEL;
 #endif
 /* The thread's random state of random(n), seeded anew by every call of
  * iEvalExprMPZ. */
-extern QEL_THREAD_LOCAL gmp_randstate_t rstate;
+extern QEL_THREAD_LOCAL gmp_randstate_t rstate QEL_TLS_MODEL;
 
 /* The named functions of expressions, searched in order: name, operation
  * code, arity (1 or 2 arguments exactly, 0 for two or more combined from
