@@ -282,13 +282,24 @@ std::unique_ptr<Source> owned_text_source(std::FILE* f, const std::string& name)
 
 // An SQL dump by its name or its first statement.
 std::unique_ptr<Source> open_source(const std::string& path, std::string* error) {
-    std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    std::FILE* f = path == "-" ? nullptr : std::fopen(path.c_str(), "rb");
+    if (path == "-") {
+        // Standard input is spooled to a temporary file (disk, not memory),
+        // so that its first statement can be looked at like a file's.
+        f = std::tmpfile();
+        if (f != nullptr) {
+            char chunk[1 << 16];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+                std::fwrite(chunk, 1, n, f);
+            std::rewind(f);
+        }
+    }
     if (f == nullptr) {
         *error = path + ": " + std::strerror(errno);
         return nullptr;
     }
     bool sql = path.size() > 4 && sqlite3_stricmp(path.c_str() + path.size() - 4, ".sql") == 0;
-    if (!sql && f != stdin) {
+    if (!sql) {
         char head[4096];
         const size_t n = std::fread(head, 1, sizeof head - 1, f);
         head[n] = '\0';
@@ -307,7 +318,6 @@ std::unique_ptr<Source> open_source(const std::string& path, std::string* error)
               sqlite3_strnicmp(p, "INSERT INTO", 11) == 0 || sqlite3_strnicmp(p, "BEGIN", 5) == 0 ||
               sqlite3_strnicmp(p, "PRAGMA", 6) == 0;
     }
-    if (f == stdin) return sql ? sql_source(f, path) : text_source(f, path);
     return sql ? detail::owned_sql_source(f, path) : detail::owned_text_source(f, path);
 }
 
