@@ -122,3 +122,18 @@ TEST(GapcheckProgram, ShardsMergeIntoTheWholeRun) {
     for (const auto& p : parts) std::remove(p.c_str());
     std::remove(other_path.c_str());
 }
+
+// "-" reads standard input, a record file or an SQL dump alike.
+TEST(GapcheckProgram, StandardInputTakesRecordsAndDumps) {
+    const struct {
+        const char* file;
+        long lines; // CSV lines: the header and one a record
+    } cases[] = {{"gaps_nine.txt", 7}, {"allgaps_sample.sql", 3}, {"gaps_mixed.txt", 3}};
+    for (const auto& c : cases) {
+        const std::string command = "head -n 6 '" + sample(c.file) +
+                                    "' | '" GAPCHECK_BINARY "' -q --fields-only --format=csv -";
+        const ProgramResult r = run_program("/bin/sh", {"-c", command});
+        EXPECT_EQ(r.status, 0) << c.file << r.err;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.lines) << c.file << "\n" << r.out;
+    }
+}
