@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+#include <sys/resource.h>
+
 namespace {
 
 std::string sample(const std::string& name) {
@@ -136,4 +138,25 @@ TEST(GapcheckProgram, StandardInputTakesRecordsAndDumps) {
         EXPECT_EQ(r.status, 0) << c.file << r.err;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.lines) << c.file << "\n" << r.out;
     }
+}
+
+// Memory follows the records in work, not the file: 96 MB of records of
+// 8000 digits each are checked in well under that.
+TEST(GapcheckProgram, MemoryStaysBoundedByTheRecords) {
+    const std::string path = "/tmp/gapcheck_test_" + std::to_string(getpid()) + "_big.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string line = "1000 1" + std::string(7999, '0') + "\n";
+        for (int i = 0; i < 12000; ++i) out << line;
+    }
+    const ProgramResult r =
+        gapcheck({"-q", "--fields-only", "--threads", "2", "--format=csv", path});
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 12001);
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+#if !defined(__SANITIZE_ADDRESS__)                 // its quarantine keeps freed memory
+    EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "KB"; // the file: 96 MB; about 6 MB
+#endif
 }
