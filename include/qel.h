@@ -494,9 +494,10 @@ double lfGapMerit(mpz_srcptr p1, uint64_t g);
 /* 1 when the record's printed fields agree with p1: the digit count
  * exactly, the merit within half a unit of its last printed decimal (with
  * fewer than four decimals, plus half a unit of the fourth: the list keeps
- * four and rounds shorter merits from those) and 1e-9; a free-form record has none of these, and its p1 must have at
- * least log10(e) sqrt(g) + log10(g)/2 + log10(0.122985) digits by
- * mpz_sizeinbase, as iRecordValidExt requires. Else 0 with the reason. */
+ * four and rounds shorter merits from those) and 1e-9. A free-form record
+ * has none of these fields; its p1 must have at least log10(e) sqrt(g) +
+ * log10(g)/2 + log10(0.122985) digits by mpz_sizeinbase, as
+ * iRecordValidExt requires. Else 0 with the reason. */
 int iGapCheckFields(mpz_srcptr p1, const gap_fields* f, char* szReason, size_t capacity);
 
 /* End points by iPrP (trial division to 1000, then Baillie-PSW): 0 when p1
