@@ -1,10 +1,10 @@
-# Installation: the program, both libraries (static and shared), the two
+# Installation: the programs voxa and gapcheck, both libraries (static and shared), the two
 # headers, pkg-config files, a CMake package and the man page.
 include(CMakePackageConfigHelpers)
 
 set(QEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
 
-install(TARGETS voxa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS voxa gapcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS qel qel_static xint xint_static
         EXPORT qelTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -40,3 +40,5 @@ install(FILES ${PROJECT_BINARY_DIR}/qel.pc ${PROJECT_BINARY_DIR}/xint.pc
 
 configure_file(${PROJECT_SOURCE_DIR}/docs/voxa.1 ${PROJECT_BINARY_DIR}/voxa.1 @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/voxa.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(${PROJECT_SOURCE_DIR}/docs/gapcheck.1 ${PROJECT_BINARY_DIR}/gapcheck.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/gapcheck.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

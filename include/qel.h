@@ -8,8 +8,17 @@
  *
  * Plain C interface: every entry point is a function over plain data or GMP /
  * MPFR objects owned by the caller. long double is the 80-bit x87 extended
- * format. The library is single-threaded: functions with static state are
- * marked "not reentrant".
+ * format. Functions with static state are marked "not reentrant".
+ *
+ * Threads. These may run on several threads at once (each on its own
+ * objects): the primality functions (the prime table is built once, under a
+ * lock, by whichever thread first needs it; ulDmax is raised atomically),
+ * iEvalExprMPZ (its error flag, message and random state are per thread),
+ * the checks of the gap checker (the iGap... functions below but
+ * iGapRecordShape and iGapRecordFields), and every function
+ * without static state. The rest, marked "not reentrant" (the record
+ * readers and validators, the evaluators' caches on their first call, the
+ * zeta table), must be called from one thread at a time.
  *
  * Failure conventions (see README):
  *   fatal error  - message on stderr, SIGFPE reset to its default and raised,
@@ -29,6 +38,26 @@
 
 #ifdef __cplusplus
 extern "C" {
+#endif
+
+/* Storage class of the per-thread globals. */
+#if defined(__cplusplus)
+#define QEL_THREAD_LOCAL thread_local
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define QEL_THREAD_LOCAL _Thread_local
+#else
+#define QEL_THREAD_LOCAL __thread
+#endif
+/* Their access model: the general one. In an executable the linker turns
+ * the initial-exec access that compilers choose there into an lea, which
+ * sets no flags, and GCC's undefined-behaviour sanitizer tests the flags of
+ * the add it replaced: a null report out of nowhere. The general model
+ * works in every setting, at the cost of a call for each access (a few for
+ * each evaluation). */
+#if defined(__GNUC__)
+#define QEL_TLS_MODEL __attribute__((tls_model("global-dynamic")))
+#else
+#define QEL_TLS_MODEL
 #endif
 
 /* The library is built with hidden visibility: what this header declares is
@@ -203,7 +232,8 @@ int __mpz_cmp_ld(mpz_srcptr z, long double x);
 /* The primes below 2^16 with sentinels: entry 0 is 1, entries 1..6542 are
  * the primes 2, 3, ..., 65521 (entry k is the k-th prime), entry 6543 is
  * 65537 and marks the table as built, entry 6544 is 0. All zero until first
- * built; the functions below build it on first use. Not reentrant. */
+ * built; the functions below build it on first use, once (std::call_once),
+ * so they may run on several threads. */
 extern uint32_t ulPrime16[6545];
 void vGenPrimes16(void);
 
@@ -249,22 +279,24 @@ int iIsPrime64(uint64_t n, uint32_t m);
  * Nesting deeper than 10000 levels is a syntax error: parentheses, calls,
  * powers, signs, postfix operators and right operands each nest, and each
  * mod of a chain is a level; a chain grouped from the left (1+1+...+1,
- * 2*3/4*5, gcd(a, b, c, ...)) is one level whatever its length. Not
- * reentrant. */
+ * 2*3/4*5, gcd(a, b, c, ...)) is one level whatever its length. Calls on
+ * different threads are independent: the three globals below are per
+ * thread, each thread sees those of its own last call. */
 int iEvalExprMPZ(mpz_ptr result, const char* text);
 
-/* 1 after a syntax or evaluation error of the last call, else 0. */
-extern int iGlobalError;
-/* Message of the most recent evaluation error; never cleared. Its link name
- * is not "error", so programs may also call the C library's error(3) (only
- * not in a file that includes this header). */
+/* 1 after a syntax or evaluation error of the thread's last call, else 0. */
+extern QEL_THREAD_LOCAL int iGlobalError QEL_TLS_MODEL;
+/* Message of the thread's most recent evaluation error; never cleared. Its
+ * link name is not "error", so programs may also call the C library's
+ * error(3) (only not in a file that includes this header). */
 #if defined(__GNUC__)
-extern const char* error __asm__("qel_expr_error");
+extern QEL_THREAD_LOCAL const char* error __asm__("qel_expr_error") QEL_TLS_MODEL;
 #else
-extern const char* error;
+extern QEL_THREAD_LOCAL const char* error QEL_TLS_MODEL;
 #endif
-/* Random state of random(n), seeded anew by every call of iEvalExprMPZ. */
-extern gmp_randstate_t rstate;
+/* The thread's random state of random(n), seeded anew by every call of
+ * iEvalExprMPZ. */
+extern QEL_THREAD_LOCAL gmp_randstate_t rstate QEL_TLS_MODEL;
 
 /* The named functions of expressions, searched in order: name, operation
  * code, arity (1 or 2 arguments exactly, 0 for two or more combined from
@@ -585,6 +617,96 @@ int mpfrPatternEstimate(mpfr_ptr E, const uint32_t* offsets, int k, mpfr_srcptr 
  * primesieve's process-wide thread count. */
 int iPatternCount(uint64_t* count, const uint32_t* offsets, int k, uint64_t x, int convention,
                   int threads);
+
+/* ======================================================================
+ * Prime-gap record checks: the engine of the program gapcheck. A record is
+ * read (by the program) into one line of text, continuation lines joined;
+ * its fields are taken apart, its start p1 evaluated, its digit count and
+ * merit compared with the start, its end points and interior tested.
+ * iGapRecordShape and iGapRecordFields call the record validators above and
+ * are not reentrant; all the other functions of this section may run on
+ * several threads at once.
+ * ====================================================================== */
+
+/* The fields of one record. Shapes: 40 (40-column head, gap in columns
+ * 0-6), 6 (six-column head), 9 (nine-column head), 1 (free form: a gap and
+ * the start, no other field), 0 (not a record). */
+typedef struct gap_fields {
+    int32_t shape;
+    int32_t merit_decimals; /* decimals of the printed merit; -1: no merit */
+    uint64_t gap;
+    double merit;   /* the merit as printed */
+    int64_t digits; /* the printed digit count of p1; -1: none */
+    size_t start;   /* offset of the start's text in the record */
+} gap_fields;
+
+/* Shape of a record line (trailing white space ignored): a head shape when
+ * the gap columns hold white space and digits only, the flag column a blank
+ * or "*", and iRecordValidExt (shapes 6, 9) or iRecordValid (shape 40)
+ * accepts the line; else 1 for a free form (a decimal gap from 1 to
+ * 999999999.5, rounded, 1 or even, white space, a start), 0 for no record.
+ * Nothing is evaluated. Not reentrant. */
+int iGapRecordShape(const char* szRecord);
+
+/* Takes the fields of a whole record (continuation lines joined) into *f.
+ * Returns the shape; 0 when the record is not one, with the reason in
+ * szReason (capacity bytes, cut to fit): the column and what was expected
+ * there ('column 8: expected "C", found "c"'), an odd gap, a head cut off, a
+ * continuation line with no record before it. Not reentrant. */
+int iGapRecordFields(const char* szRecord, gap_fields* f, char* szReason, size_t capacity);
+
+/* Position of the continuation mark ("_", "~" or a backslash) at or after
+ * column 24 of a record, or its length when it has none. */
+size_t ulGapContinuationMark(const char* szRecord);
+
+/* An upper bound of the decimal digits of the start's value and of every
+ * value met while it is evaluated, from the text alone; -1 when the text
+ * uses operations whose size it does not follow (named functions; "^", "!"
+ * or "#" on a parenthesis or a power; an exponent that is not a literal). */
+int64_t lGapStartDigitsBound(const char* szStart);
+
+/* Evaluates the start into p1 (created by the caller) with iEvalExprMPZ,
+ * only when lGapStartDigitsBound is known and at most max_digits. Returns
+ * 1 with p1 >= 2; 0 when the text is no integer expression, its evaluation
+ * failed or its value is below 2; -1 when it was not evaluated (p1 = 0).
+ * szReason (capacity bytes) says why for 0 and -1, naming the field. */
+int iGapStartValue(mpz_ptr p1, const char* szStart, int64_t max_digits, char* szReason,
+                   size_t capacity);
+
+/* Exact count of the decimal digits of |N|; 1 for 0. */
+uint64_t ulDecimalDigits(mpz_srcptr N);
+
+/* The merit g / ln p1 (p1 >= 2), with an error below 1e-15 times itself. */
+double lfGapMerit(mpz_srcptr p1, uint64_t g);
+
+/* 1 when the record's printed fields agree with p1: the digit count
+ * exactly, the merit within half a unit of its last printed decimal (with
+ * fewer than four decimals, plus half a unit of the fourth: the list keeps
+ * four and rounds shorter merits from those) and 1e-9. A free-form record
+ * has none of these fields; its p1 must have at least log10(e) sqrt(g) +
+ * log10(g)/2 + log10(0.122985) digits by mpz_sizeinbase, as
+ * iRecordValidExt requires. Else 0 with the reason. */
+int iGapCheckFields(mpz_srcptr p1, const gap_fields* f, char* szReason, size_t capacity);
+
+/* End points by iPrP (trial division to 1000, then Baillie-PSW): 0 when p1
+ * and p1 + g are both probable primes, 1 when p1 is composite, 2 when
+ * p1 + g is. */
+int iGapEndpoints(mpz_srcptr p1, uint64_t g);
+
+/* Checks the numbers p1 + k for lo <= k < hi, inside the gap (0 < k < g),
+ * composite: a sieve with the primes up to a bound chosen for the piece's
+ * length and the size of p1, then iPrP's base-2 strong and strong Lucas
+ * tests on the survivors (a failure proves n composite). Returns 1 when all
+ * are composite; 0 when p1 + *prime_at is a probable prime; -2 when *stop
+ * (read atomically, may be null) became nonzero; -1 for p1 <= 0. Uses
+ * about hi - lo bytes. Pieces of one gap may run on several threads. */
+int iGapInterior(mpz_srcptr p1, uint64_t g, uint64_t lo, uint64_t hi, const int* stop,
+                 uint64_t* prime_at);
+
+/* A length of pieces for splitting the interior of a gap into about the
+ * given number of pieces, no shorter than what pays for a piece's sieve
+ * (a small start is not split at all). */
+uint64_t ulGapPieceLength(mpz_srcptr p1, uint64_t g, uint32_t pieces);
 
 #if defined(__GNUC__)
 #pragma GCC visibility pop

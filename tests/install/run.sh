@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
-for f in bin/voxa include/qel.h include/xint.h lib/libqel.a lib/libxint.a lib/pkgconfig/qel.pc \
+for f in bin/voxa bin/gapcheck share/man/man1/gapcheck.1 include/qel.h include/xint.h lib/libqel.a lib/libxint.a lib/pkgconfig/qel.pc \
          lib/pkgconfig/xint.pc lib/cmake/qel/qel-config.cmake lib/cmake/qel/qel-config-version.cmake \
          share/man/man1/voxa.1; do
     [[ -e $prefix/$f ]] || { echo "missing after install: $f"; exit 1; }
@@ -25,6 +25,7 @@ for lib in qel xint; do
     done
 done
 "$prefix/bin/voxa" --version | head -1 | grep -q '^voxa ' || { echo "installed voxa does not run"; exit 1; }
+"$prefix/bin/gapcheck" --version | head -1 | grep -q '^gapcheck ' || { echo "installed gapcheck does not run"; exit 1; }
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 export LD_LIBRARY_PATH=$prefix/lib

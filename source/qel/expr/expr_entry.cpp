@@ -12,13 +12,26 @@
 #include <pthread.h>
 #include <string>
 
-int iGlobalError = 0;
-const char* error = nullptr;
-gmp_randstate_t rstate;
+// Each thread has its own flag, message and random state (declared
+// thread-local in qel.h), so calls on different threads do not meet; a
+// single-threaded caller sees them as plain globals.
+thread_local int iGlobalError = 0;
+thread_local const char* error = nullptr;
+thread_local gmp_randstate_t rstate;
 
 namespace {
 
-bool rstate_live = false;
+thread_local bool rstate_live = false;
+
+// Releases the thread's random state when the thread ends.
+struct RandomStateRelease {
+    bool armed = false;
+    ~RandomStateRelease() {
+        if (armed && rstate_live) gmp_randclear(rstate);
+        rstate_live = false;
+    }
+};
+thread_local RandomStateRelease random_state_release;
 
 // Linear congruential generator with 128 bits of state, seeded with
 // t * (c + 314159311) + 1 modulo 2^32 (t the calendar second, c the
@@ -27,6 +40,7 @@ void seed_random_state() {
     if (rstate_live) gmp_randclear(rstate);
     gmp_randinit_lc_2exp_size(rstate, 128);
     rstate_live = true;
+    random_state_release.armed = true;
     const uint32_t t = static_cast<uint32_t>(std::time(nullptr));
     const uint32_t c = static_cast<uint32_t>(std::clock());
     const uint32_t seed = t * (c + 314159311u) + 1u;
@@ -51,7 +65,11 @@ struct Job {
     const std::string* text;
     mpz_ptr result;
     int code;
-    double max_bits = 0;
+    double max_bits;
+    // The caller's thread state, carried over to a helper thread and back.
+    int global_error;
+    const char* message;
+    __gmp_randstate_struct random;
 };
 
 void run(Job& job) {
@@ -75,8 +93,15 @@ void run(Job& job) {
     job.code = 0;
 }
 
-void* run_on_thread(void* job) {
-    run(*static_cast<Job*>(job));
+void* run_on_thread(void* arg) {
+    Job& job = *static_cast<Job*>(arg);
+    iGlobalError = job.global_error;
+    error = job.message;
+    rstate[0] = job.random;
+    run(job);
+    job.global_error = iGlobalError;
+    job.message = error;
+    job.random = rstate[0];
     return nullptr;
 }
 
@@ -102,6 +127,9 @@ void run_with_deep_stack(Job& job) {
     }
     if (started) {
         pthread_join(thread, nullptr);
+        iGlobalError = job.global_error;
+        error = job.message;
+        rstate[0] = job.random;
     } else {
         run(job);
     }
@@ -123,7 +151,7 @@ int evaluate(mpz_ptr result, const char* text, double max_bits) {
     seed_random_state();
     const std::string copy = qel::expr::prepare_text(text);
 
-    Job job{&copy, result, 1, max_bits};
+    Job job{&copy, result, 1, max_bits, iGlobalError, error, rstate[0]};
     if (copy.size() < kShortText) {
         run(job);
     } else {

@@ -125,7 +125,7 @@ bool selfridge64(uint64_t n, int64_t* D_out) {
             return true;
         }
         abs_d += 2;
-        if (static_cast<unsigned long>(abs_d) > ulDmax) ulDmax = static_cast<uint32_t>(abs_d);
+        qel::record_dmax(abs_d);
         if (abs_d > 2147483645) {
             mpz_t z;
             mpz_init2(z, 64);

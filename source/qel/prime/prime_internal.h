@@ -78,6 +78,8 @@ SelfridgeParams selfridge_search(mpz_srcptr N, long start_abs_d = 5);
 // The overflow exit of the Selfridge search: message with N and |D| on
 // standard error, exit status 1.
 [[noreturn]] void selfridge_overflow(mpz_srcptr N, long abs_d);
+// Raises ulDmax to abs_d if it is lower; safe from several threads.
+void record_dmax(long abs_d);
 
 // Right-to-left Lucas chain: U_k and V_k of the sequences with parameters
 // P, Q (discriminant D = P^2 - 4Q) modulo N (odd, > 2), any k >= 0.

@@ -3,12 +3,23 @@
 #include "qel_internal.h"
 #include "prime_internal.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 uint32_t ulDmax;
 
 namespace qel {
+
+// Raised with a relaxed compare-and-swap, so searches on several threads
+// keep the largest value without a data race.
+void record_dmax(long abs_d) {
+    std::atomic_ref<uint32_t> dmax(ulDmax);
+    uint32_t seen = dmax.load(std::memory_order_relaxed);
+    const uint32_t d = static_cast<uint32_t>(abs_d);
+    while (d > seen && !dmax.compare_exchange_weak(seen, d, std::memory_order_relaxed)) {
+    }
+}
 
 void selfridge_overflow(mpz_srcptr N, long abs_d) {
     fatal_exit_format(
@@ -30,7 +41,7 @@ SelfridgeParams selfridge_search(mpz_srcptr N, long start_abs_d) {
         if (g > 1 && mpz_cmp_ui(N, g) > 0) return {true, 0, 0};
         if (mpz_si_kronecker(D, N) == -1) return {false, D, (1 - D) / 4};
         abs_d += 2;
-        if (static_cast<unsigned long>(abs_d) > ulDmax) ulDmax = static_cast<uint32_t>(abs_d);
+        record_dmax(abs_d);
         if (abs_d > 2147483645) selfridge_overflow(N, abs_d);
     }
 }

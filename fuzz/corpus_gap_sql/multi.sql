@@ -1,0 +1,4 @@
+PRAGMA foreign_keys=OFF;
+BEGIN TRANSACTION;
+INSERT INTO gaps VALUES(4,1,'C','F','C','G',1877,2.0556,1,'7'),(6,1,'C','F','C','G',1877,1.9136,2,'23');
+COMMIT;

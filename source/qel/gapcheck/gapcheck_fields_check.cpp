@@ -1,0 +1,83 @@
+// Agreement of a record's printed fields with its start: the digit count,
+// and the merit g / ln p1 to the decimals printed. A free-form record has
+// neither; its start must have at least the digits its gap needs, by the
+// library's free-form rule.
+#include "gapcheck_internal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace {
+
+// Text of a merit with the given decimals.
+std::string fixed(double v, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+} // namespace
+
+using namespace qel::gapcheck;
+
+// Error bound. p1 = d 2^e with 0.5 <= d < 1 from mpz_get_d_2exp (d cut to
+// 53 bits: relative error below 2^-52, so ln d is off by less than 2^-51);
+// for p1 >= 2, e >= 2 and |ln d| <= ln 2 <= e ln 2 / 2, so the sum
+// ln d + e ln 2 is at least half its larger term and carries a relative
+// error below 8 * 2^-53 with the roundings of the logarithm, the product and
+// the sum; the quotient adds one rounding: |computed - g / ln p1| is below
+// 1e-15 * merit, under 1e-12 for every merit up to 1000.
+double lfGapMerit(mpz_srcptr p1, uint64_t g) {
+    long e = 0;
+    const double d = mpz_get_d_2exp(&e, p1);
+    const double ln = std::log(std::fabs(d)) + static_cast<double>(e) * std::numbers::ln2;
+    return static_cast<double>(g) / ln;
+}
+
+int iGapCheckFields(mpz_srcptr p1, const gap_fields* f, char* szReason, size_t capacity) {
+    put_reason(szReason, capacity, "");
+    const uint64_t digits = ulDecimalDigits(p1);
+    if (f->digits >= 0 && static_cast<uint64_t>(f->digits) != digits) {
+        put_reason(szReason, capacity,
+                   "digits: the record says " + decimal(f->digits) + ", the start has " +
+                       decimal(digits));
+        return 0;
+    }
+    if (f->merit_decimals >= 0) {
+        // The printed merit m with k decimals holds when |g / ln p1 - m| is
+        // at most half a unit of its last place. The list keeps merits to
+        // four decimals and shorter ones are rounded from those (8.735012
+        // is kept as 8.7350 and printed as 8.73), so below four decimals
+        // half a unit of the fourth is allowed on top. The allowance of
+        // 1e-9 covers the error of the computed merit (above) and of m read
+        // into a double, far below any last place compared (at most 8
+        // decimals are).
+        const int k = f->merit_decimals < 8 ? f->merit_decimals : 8;
+        const double merit = lfGapMerit(p1, f->gap);
+        const double allowed = 0.5 * std::pow(10.0, -k) + (k < 4 ? 0.5e-4 : 0) + 1e-9;
+        if (!(std::fabs(merit - f->merit) <= allowed)) {
+            put_reason(szReason, capacity,
+                       "merit: the record says " + fixed(f->merit, f->merit_decimals) +
+                           ", g/ln(p1) is " + fixed(merit, k + 4) + " (" + fixed(merit, k) +
+                           " to " + decimal(k) + " decimals)");
+            return 0;
+        }
+    }
+    if (f->shape == 1) {
+        // The library's free-form rule: mpz_sizeinbase's count (exact or one
+        // too many) is at least log10(e) sqrt(g) + log10(g) / 2 +
+        // log10(0.122985).
+        const double g = static_cast<double>(f->gap);
+        const double need =
+            std::numbers::log10e * std::sqrt(g) + 0.5 * std::log10(g) + std::log10(0.122985);
+        const size_t have = mpz_sizeinbase(p1, 10);
+        if (need > static_cast<double>(have)) {
+            put_reason(szReason, capacity,
+                       "start: " + decimal(digits) + " digits, fewer than the " + fixed(need, 2) +
+                           " a gap of " + decimal(f->gap) + " needs");
+            return 0;
+        }
+    }
+    return 1;
+}
