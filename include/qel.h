@@ -13,7 +13,8 @@
  * Threads. These may run on several threads at once (each on its own
  * objects): the primality functions (the prime table is built once, under a
  * lock, by whichever thread first needs it; ulDmax is raised atomically),
- * iEvalExprMPZ (its error flag, message and random state are per thread),
+ * iEvalExprMPZ and iEvalExprMPZMaxDigits (their error flag, message and
+ * random state are per thread),
  * the checks of the gap checker (the iGap... functions below but
  * iGapRecordShape and iGapRecordFields), and every function
  * without static state. The rest, marked "not reentrant" (the record
@@ -331,7 +332,8 @@ extern const function_entry fns[26];
  *   1  syntax error or left-over text, as iEvalExprMPZ (result 0);
  *   2  beyond the limit: not evaluated, result 0, iGlobalError 1 and error
  *      "expression beyond the digit limit".
- * ulMaxDigits 0 means no limit: the call is iEvalExprMPZ. Not reentrant. */
+ * ulMaxDigits 0 means no limit: the call is iEvalExprMPZ. May run on
+ * several threads at once, as iEvalExprMPZ. */
 int iEvalExprMPZMaxDigits(mpz_ptr result, const char* text, unsigned long ulMaxDigits);
 
 /* The digit limit with which iRecordValidExt and iGetGapRecExt evaluate a
@@ -659,17 +661,13 @@ int iGapRecordFields(const char* szRecord, gap_fields* f, char* szReason, size_t
  * column 24 of a record, or its length when it has none. */
 size_t ulGapContinuationMark(const char* szRecord);
 
-/* An upper bound of the decimal digits of the start's value and of every
- * value met while it is evaluated, from the text alone; -1 when the text
- * uses operations whose size it does not follow (named functions; "^", "!"
- * or "#" on a parenthesis or a power; an exponent that is not a literal). */
-int64_t lGapStartDigitsBound(const char* szStart);
-
-/* Evaluates the start into p1 (created by the caller) with iEvalExprMPZ,
- * only when lGapStartDigitsBound is known and at most max_digits. Returns
- * 1 with p1 >= 2; 0 when the text is no integer expression, its evaluation
- * failed or its value is below 2; -1 when it was not evaluated (p1 = 0).
- * szReason (capacity bytes) says why for 0 and -1, naming the field. */
+/* Evaluates the start into p1 (created by the caller) with
+ * iEvalExprMPZMaxDigits and the limit max_digits (at least 1), so that its
+ * size and work are bounded before it is evaluated. Returns 1 with
+ * p1 >= 2; 0 when the text is no integer expression, its evaluation failed
+ * or its value is below 2; -1 when it was not evaluated, being beyond the
+ * limit (p1 = 0). szReason (capacity bytes) says why for 0 and -1, naming
+ * the field. */
 int iGapStartValue(mpz_ptr p1, const char* szStart, int64_t max_digits, char* szReason,
                    size_t capacity);
 

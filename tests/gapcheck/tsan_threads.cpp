@@ -51,6 +51,11 @@ void worker(int t) {
         for (int i = 0; i < 600; ++i) long_text += "+1";
         expect(iEvalExprMPZ(n, long_text.c_str()) == 0 && mpz_cmp_ui(n, 601) == 0, "long text");
         expect(iGlobalError == 0, "long text flag");
+        // The digit-bounded entry: a refusal leaves its own flag.
+        expect(iEvalExprMPZMaxDigits(n, "10^(10^9)", 1000) == 2 && iGlobalError == 1,
+               "bounded refusal");
+        expect(iEvalExprMPZMaxDigits(n, "3*2^100-1", 1000) == 0 && iGlobalError == 0,
+               "bounded value");
         // The checker's engine on the record of the gap 1132.
         char reason[256];
         expect(iGapStartValue(p1, "1693182318746371", 100, reason, sizeof reason) == 1, "start");

@@ -21,6 +21,15 @@ inline bool gap_ok(long gap) {
     return gap > 0 && (gap == 1 || gap % 2 == 0);
 }
 
+// The free form's size rule: a start p of a gap g must be at least about
+// 0.122985 sqrt(g) e^sqrt(g), so that g is not much above the square of
+// its natural logarithm (a gap far larger than ln^2 p after a prime p is
+// not to be expected). In decimal digits the bound is
+//   T = log10(e) sqrt(g) + log10(g) / 2 + log10(0.122985),
+// and the start passes when T is at most GMP's digit count (exact or one
+// too many). iRecordValidExt and the gap checker's field check both use it.
+long double free_form_min_digits(long double g);
+
 // The first continuation mark of s (of length len) at or after column 24,
 // or null. A text of 24 characters or fewer has no column 24 and so no mark;
 // the search never looks past the terminator.

@@ -55,13 +55,8 @@ int head_shape(const char* line) {
 
 // Free form: the gap g as strtod reads it, rounded to the nearest integer,
 // then the number in decimal (or any base mpz_set_str takes in base 0) or
-// as an expression. Size check: the number must be at least about
-// 0.122985 sqrt(g) e^sqrt(g), so that g is not much above the square of
-// its natural logarithm (a gap far larger than ln^2 p after a prime p is
-// not to be expected); in decimal digits the bound is
-//   T = log10(e) sqrt(g) + log10(g) / 2 + log10(0.122985),
-// and the number passes when T is at most GMP's digit count, which is
-// exact or one too many.
+// as an expression, of at least free_form_min_digits(g) digits by GMP's
+// count.
 int free_shape(const char* line) {
     char* end = nullptr;
     const double v = std::strtod(line, &end);
@@ -96,11 +91,20 @@ int free_shape(const char* line) {
     const std::size_t digits = mpz_sizeinbase(z, 10);
     mpz_clear(z);
 
-    const long double lg = static_cast<long double>(g);
-    const long double t = kLog10E * std::sqrt(lg) + 0.5L * __LOG10L(lg) +
-                          static_cast<long double>(std::log10(0.122985));
-    return t <= static_cast<long double>(digits) ? 1 : 0;
+    return qel::gap::free_form_min_digits(static_cast<long double>(g)) <=
+                   static_cast<long double>(digits)
+               ? 1
+               : 0;
 }
+
+} // namespace
+
+long double qel::gap::free_form_min_digits(long double g) {
+    return kLog10E * std::sqrt(g) + 0.5L * __LOG10L(g) +
+           static_cast<long double>(std::log10(0.122985));
+}
+
+namespace {
 
 // What one read of a line piece brought (see read_piece).
 struct Piece {

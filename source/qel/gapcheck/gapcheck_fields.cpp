@@ -1,11 +1,16 @@
 // The fields of one record: its shape, gap, printed merit with its number of
-// decimals, digit count and where its start begins. Head shapes are
-// recognised by the library's validators (iRecordValidExt, iRecordValid)
-// once every column check of the layout here holds: that keeps any text
-// that is not a head from reaching the free-form branch of iRecordValidExt,
-// where it would be evaluated without a size bound (the gap columns hold
-// white space and digits only, then a blank or "*", a blank and "C", so
-// the free-form text after such a gap is a syntax error at once). A line that is no
+// decimals, digit count and where its start begins. A head shape is taken
+// when every column check of its layout here holds and the library's
+// validator (iRecordValidExt, iRecordValid) accepts the line. The column
+// checks are stricter than the validators (the gap columns hold white space
+// and digits only, the flag column a blank or "*") and name the column at
+// fault, so they run first; a line that passes them is never taken for the
+// validator's free form, whose start it would evaluate (bounded by
+// QEL_RECORD_MAX_DIGITS, but a second's work for a large one) only to fail
+// on the category word. The free form is recognised here, not by the
+// validator: its gap must be decimal, and its start is evaluated once,
+// later, so that a start that is no expression or is too small fails with
+// its own reason instead of making the line no record. A line that is no
 // record gets a reason that names the column and what was expected there.
 #include "gapcheck_internal.h"
 
@@ -15,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel::gapcheck {
@@ -147,9 +153,9 @@ std::vector<std::string> layout_failures(std::string_view s, const HeadLayout& l
     return out;
 }
 
+// Called once layout_failures found nothing.
 bool library_accepts(const std::string& line, const HeadLayout& l) {
     if (l.shape == 40) return iRecordValid((line + "\n").c_str()) == 1;
-    if (at(line, l.shape == 9 ? 11 : 8) != 'C') return false;
     return iRecordValidExt(line.c_str()) == l.shape;
 }
 

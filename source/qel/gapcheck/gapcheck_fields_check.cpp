@@ -2,6 +2,7 @@
 // and the merit g / ln p1 to the decimals printed. A free-form record has
 // neither; its start must have at least the digits its gap needs, by the
 // library's free-form rule.
+#include "gap_internal.h"
 #include "gapcheck_internal.h"
 
 #include <cmath>
@@ -65,17 +66,13 @@ int iGapCheckFields(mpz_srcptr p1, const gap_fields* f, char* szReason, size_t c
         }
     }
     if (f->shape == 1) {
-        // The library's free-form rule: mpz_sizeinbase's count (exact or one
-        // too many) is at least log10(e) sqrt(g) + log10(g) / 2 +
-        // log10(0.122985).
-        const double g = static_cast<double>(f->gap);
-        const double need =
-            std::numbers::log10e * std::sqrt(g) + 0.5 * std::log10(g) + std::log10(0.122985);
-        const size_t have = mpz_sizeinbase(p1, 10);
-        if (need > static_cast<double>(have)) {
+        // The library's own free-form rule, as iRecordValidExt applies it.
+        const long double need = qel::gap::free_form_min_digits(static_cast<long double>(f->gap));
+        if (!(need <= static_cast<long double>(mpz_sizeinbase(p1, 10)))) {
             put_reason(szReason, capacity,
-                       "start: " + decimal(digits) + " digits, fewer than the " + fixed(need, 2) +
-                           " a gap of " + decimal(f->gap) + " needs");
+                       "start: " + decimal(digits) + " digits, fewer than the " +
+                           fixed(static_cast<double>(need), 2) + " a gap of " + decimal(f->gap) +
+                           " needs");
             return 0;
         }
     }

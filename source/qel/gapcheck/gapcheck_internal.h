@@ -1,5 +1,5 @@
 // Internal interface of the gap checker's engine: the head layouts and the
-// size bound of a start expression, shared by its files and its tests.
+// text helpers, shared by its files and its tests.
 #ifndef QEL_GAPCHECK_INTERNAL_H
 #define QEL_GAPCHECK_INTERNAL_H
 
@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <type_traits>
 
 namespace qel::gapcheck {
@@ -26,13 +25,6 @@ struct HeadLayout {
 
 // The layouts, tried in this order.
 extern const HeadLayout kLayouts[3];
-
-// Upper bound of log2 |v| for every value met while the expression text is
-// evaluated, or a negative number when the text uses operations whose size
-// this bound does not follow (calls of named functions; "^", "!" or "#" on
-// anything but a number literal; an exponent that is not a plain literal).
-// Text the evaluator would refuse may get any bound: it is refused cheaply.
-double start_bits_bound(std::string_view text);
 
 // Decimal text of an integer (std::to_string would make the shared library
 // export a libstdc++ table).
