@@ -33,12 +33,19 @@ struct Outcome {
     const char* message;
 };
 
-Outcome run(const std::string& text) {
+// The entry under test: iEvalExprMPZ, or iEvalExprMPZMaxDigits with a limit.
+using Entry = int (*)(mpz_ptr result, const char* text, unsigned long max_digits);
+
+int unlimited(mpz_ptr result, const char* text, unsigned long) {
+    return iEvalExprMPZ(result, text);
+}
+
+Outcome run(const std::string& text, Entry entry = unlimited, unsigned long max_digits = 0) {
     error = kUnset;
     mpz_t r;
     mpz_init_set_si(r, -12345);
     Outcome o;
-    o.code = iEvalExprMPZ(r, text.c_str());
+    o.code = entry(r, text.c_str(), max_digits);
     o.flag = iGlobalError;
     char* s = mpz_get_str(nullptr, 10, r);
     o.value = s;
@@ -48,8 +55,8 @@ Outcome run(const std::string& text) {
     return o;
 }
 
-void check(const Case& c) {
-    const Outcome o = run(c.text);
+void check(const Case& c, Entry entry = unlimited, unsigned long max_digits = 0) {
+    const Outcome o = run(c.text, entry, max_digits);
     EXPECT_EQ(o.code, c.code) << '"' << c.text << '"';
     EXPECT_EQ(o.flag, c.flag) << '"' << c.text << '"';
     EXPECT_EQ(o.value, c.value) << '"' << c.text << '"';
@@ -67,6 +74,12 @@ std::string decimal(mpz_srcptr z) {
     char* s = mpz_get_str(nullptr, 10, z);
     std::string out = s;
     free(s);
+    return out;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
     return out;
 }
 
@@ -694,11 +707,6 @@ TEST(ExprEntry, PrimeGapRecordExpressions) {
 // Nesting up to 10000 levels is accepted; one more is a syntax error, and
 // far deeper texts end the same way instead of overflowing the stack.
 TEST(ExprLimits, NestingDepth) {
-    auto repeat = [](const std::string& s, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i) out += s;
-        return out;
-    };
     const struct {
         std::string text;
         int code;
@@ -736,64 +744,43 @@ TEST(ExprLimits, NestingDepth) {
     mpz_clear(r);
 }
 
-// Trees are released after evaluation and after syntax errors, and the
-// random state before it is set up again: many calls hold no more memory
-// than a few. (The sanitizer build also runs LeakSanitizer here.)
 // The digit-limited entry: the work is bounded before anything is
 // evaluated; within the limit the results are those of iEvalExprMPZ.
 TEST(ExprEntry, DigitLimitRefusesBeforeEvaluating) {
     const char kBeyond[] = "expression beyond the digit limit";
     const std::string e99 = "1" + std::string(99, '0');
     const std::string prime = "1" + std::string(97, '0') + "267"; // nextprime(10^100)
+#define BEYOND(text)                                                                               \
+    { text, 2, 1, "0", kBeyond }
     const struct {
-        const char* text;
         unsigned long digits;
         Case expect;
     } cases[] = {
-        {"10^99", 100, VALUE("", e99.c_str())},
-        {"10^100", 100, {"", 2, 1, "0", kBeyond}},
-        {"7", 1, VALUE("", "7")},
-        {"9", 1, {"", 2, 1, "0", kBeyond}}, // 4 bits, more than 3.32
-        {"2^10 +", 5, SYNTAX("")},
-        {"2^10 +", 0, SYNTAX("")},
-        {"sqrt(-4) + 2^3", 5, FAILS("", "9", kSqrt)},
-        {"(2^40)! + 5", 20, FAILS("", "6", kFact)},
-        {"12!! mod 7", 20, FAILS("", "1", kFact)},
-        {"2^(10^30) rem 1000003", 40, VALUE("", "529274")},
-        {"3^(2^31)", 1000000, {"", 2, 1, "0", kBeyond}},
-        {"(2^30)#", 1000000, {"", 2, 1, "0", kBeyond}},
-        {"nextprime(10^100000)", 1000000, {"", 2, 1, "0", kBeyond}},
-        {"nextprime(10^100)", 1000, VALUE("", prime.c_str())},
-        {"3^(2^31) + sqrt(-1)", 1000000, {"", 2, 1, "0", kBeyond}}, // before any evaluation
-        {"2^31 * 3", 0, VALUE("", "6442450944")},
+        {100, VALUE("10^99", e99.c_str())},
+        {100, BEYOND("10^100")},
+        {1, VALUE("7", "7")},
+        {1, BEYOND("9")}, // 4 bits, more than 3.32
+        {5, SYNTAX("2^10 +")},
+        {0, SYNTAX("2^10 +")},
+        {5, FAILS("sqrt(-4) + 2^3", "9", kSqrt)},
+        {20, FAILS("(2^40)! + 5", "6", kFact)},
+        {20, FAILS("12!! mod 7", "1", kFact)},
+        {40, VALUE("2^(10^30) rem 1000003", "529274")},
+        {1000000, BEYOND("3^(2^31)")},
+        {1000000, BEYOND("(2^30)#")},
+        {1000000, BEYOND("nextprime(10^100000)")},
+        {1000, VALUE("nextprime(10^100)", prime.c_str())},
+        {1000000, BEYOND("3^(2^31) + sqrt(-1)")}, // before any evaluation
+        {0, VALUE("2^31 * 3", "6442450944")},
     };
-    mpz_t r;
-    mpz_init(r);
-    for (const auto& c : cases) {
-        error = kUnset;
-        mpz_set_si(r, -12345);
-        EXPECT_EQ(iEvalExprMPZMaxDigits(r, c.text, c.digits), c.expect.code) << c.text;
-        EXPECT_EQ(iGlobalError, c.expect.flag) << c.text;
-        EXPECT_EQ(decimal(r), c.expect.value) << c.text;
-        const char* message = error == kUnset ? nullptr : error;
-        if (c.expect.message == nullptr) {
-            EXPECT_EQ(message, nullptr) << c.text;
-        } else {
-            EXPECT_STREQ(message, c.expect.message) << c.text;
-        }
-    }
-    mpz_clear(r);
+#undef BEYOND
+    for (const auto& c : cases) check(c.expect, iEvalExprMPZMaxDigits, c.digits);
 }
 
 // Chains of any length: operators and arguments grouped from the left are
 // walked in a loop, not by recursion, so only real nesting is limited (the
 // sanitizer build runs this on its larger frames too).
 TEST(ExprLimits, FlatChainsOfAnyLength) {
-    auto repeat = [](const std::string& s, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i) out += s;
-        return out;
-    };
     const struct {
         std::string text;
         const char* value;
@@ -831,6 +818,9 @@ TEST(ExprLimits, FlatChainsOfAnyLength) {
     mpz_clears(r, ref, nullptr);
 }
 
+// Trees are released after evaluation and after syntax errors, and the
+// random state before it is set up again: many calls hold no more memory
+// than a few. (The sanitizer build also runs LeakSanitizer here.)
 TEST(ExprEntry, CallsLoseNoMemory) {
     const char* const texts[] = {
         "1111111111111111111 * 9371# / 435465030 - 71956",
