@@ -208,12 +208,19 @@ TEST(LdText, FormatsWithoutALongConversionUseTheDefault) {
         EXPECT_EQ(szLD(1.5L, format), expected) << (format ? format : "(null)");
 }
 
+// A value written by __szLD with a format, and the text it must give.
+struct FormatCase {
+    const char* format;
+    long double x;
+    const char* text;
+};
+
+template <size_t N> void expect_formats(const FormatCase (&cases)[N]) {
+    for (const auto& c : cases) EXPECT_EQ(szLD(c.x, c.format), c.text) << c.format;
+}
+
 TEST(LdText, TheLongModifierBecomesTheFloatModifier) {
-    struct Case {
-        const char* format;
-        long double x;
-        const char* text;
-    } cases[] = {
+    const FormatCase cases[] = {
         {"%.0Lf", 1234.0L, "1234"},
         {"%.0Lf", -1234.0L, "-1234"},
         {"%.12le", 0.1L, "1.000000000000e-01"},
@@ -224,7 +231,7 @@ TEST(LdText, TheLongModifierBecomesTheFloatModifier) {
         {"%Le", 0.0L, "0.000000e+00"},
         {"%Lg", 1e-5L, "1e-05"},
     };
-    for (const auto& c : cases) EXPECT_EQ(szLD(c.x, c.format), c.text) << c.format;
+    expect_formats(cases);
 }
 
 TEST(LdText, TheCallersFormatIsNotChanged) {
@@ -238,11 +245,7 @@ TEST(LdText, TheCallersFormatIsNotChanged) {
 // zero; a negative value that rounds to zero keeps its minus sign, -0 itself
 // has none.
 TEST(LdText, RoundingOfDroppedDigits) {
-    struct Case {
-        const char* format;
-        long double x;
-        const char* text;
-    } cases[] = {
+    const FormatCase cases[] = {
         {"%.0Lf", 0.5L, "1"},
         {"%.0Lf", 1.5L, "2"},
         {"%.0Lf", 2.5L, "3"},
@@ -266,7 +269,7 @@ TEST(LdText, RoundingOfDroppedDigits) {
         {"%8.1Lf|", -0.04999L, "    -0.0|"},
         {"%.0Lf", 0.5L - 0x1p-64L, "0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(szLD(c.x, c.format), c.text) << c.format;
+    expect_formats(cases);
 }
 
 TEST(LdText, NonFiniteValuesWriteTheirNames) {
@@ -361,11 +364,7 @@ TEST(LdText, FixedPointRoundsNearHalvesOnce) {
 // Exponent and general conversions round the exact value once, halves away
 // from zero; the choice of the general style follows the rounded exponent.
 TEST(LdText, ExponentAndGeneralFormsRoundTheExactValue) {
-    struct Case {
-        const char* format;
-        long double x;
-        const char* text;
-    } cases[] = {
+    const FormatCase cases[] = {
         {"%.18Le", 1e-19L, "1.000000000000000000e-19"}, // was 9.999999999999999999e-20
         {"%.18Lg", 1e-19L, "1e-19"},
         {"%#.18Lg", -0.1L, "-0.100000000000000000"},
@@ -387,7 +386,7 @@ TEST(LdText, ExponentAndGeneralFormsRoundTheExactValue) {
         {"%#.3Lg", 0.5L, "0.500"},
         {"%.30Lg", 0.1L, "0.100000000000000000001355252716"},
     };
-    for (const auto& c : cases) EXPECT_EQ(szLD(c.x, c.format), c.text) << c.format;
+    expect_formats(cases);
 }
 
 // Every binary exponent k 64 - 1, k 64 and k 64 + 1 of the long-double range
