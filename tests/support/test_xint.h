@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,6 +68,28 @@ inline Words words_of(mpz_srcptr v, bool negative_zero = false) {
 inline void from_mpz(int32_t* z, mpz_srcptr v) {
     const Words w = words_of(v);
     for (size_t i = 0; i < w.size(); ++i) z[i] = w[i];
+}
+
+// A two-operand operation of the library (a, b, result).
+using Op = std::function<void(const int32_t*, const int32_t*, int32_t*)>;
+
+struct BinaryCase {
+    Words a, b, expected;
+};
+
+// Runs op on every case with distinct arrays and checks the result and
+// that the operands are left as they were.
+inline void run_table(const char* name, const Op& op, std::initializer_list<BinaryCase> cases) {
+    for (const BinaryCase& c : cases) {
+        XINT a, b, r;
+        load(a, c.a);
+        load(b, c.b);
+        load(r, {});
+        op(a, b, r);
+        EXPECT_EQ(words(r), c.expected) << name << " case " << c.a[0] << "," << c.a[1];
+        EXPECT_EQ(words(a), c.a) << name;
+        EXPECT_EQ(words(b), c.b) << name;
+    }
 }
 
 inline std::string slurp(const std::string& path) {

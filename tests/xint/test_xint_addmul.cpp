@@ -3,33 +3,11 @@
 // allow, and results that fill an XINT exactly.
 #include "test_xint.h"
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 using AddMul = XintTest;
-
-using Op = std::function<void(const int32_t*, const int32_t*, int32_t*)>;
-
-struct Case {
-    Words a, b, expected;
-};
-
-// Runs op on every case with distinct arrays and checks the result and
-// that the operands are left as they were.
-void run_table(const char* name, const Op& op, std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-        XINT a, b, r;
-        load(a, c.a);
-        load(b, c.b);
-        load(r, {});
-        op(a, b, r);
-        EXPECT_EQ(words(r), c.expected) << name << " case " << c.a[0] << "," << c.a[1];
-        EXPECT_EQ(words(a), c.a) << name;
-        EXPECT_EQ(words(b), c.b) << name;
-    }
-}
 
 constexpr int32_t M = 1073741823; // largest digit
 
