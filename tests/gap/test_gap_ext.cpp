@@ -11,28 +11,18 @@ namespace {
 
 using gaptest::Dest;
 using gaptest::digits;
+using gaptest::expect_same_reads;
+using gaptest::expect_validator;
 using gaptest::head6;
 using gaptest::head9;
+using gaptest::LineCase;
 using gaptest::put;
+using gaptest::Read;
 using gaptest::Stream;
+using gaptest::with;
 
-std::string with(std::string s, std::size_t col, const std::string& text) {
-    put(s, col, text);
-    return s;
-}
-
-struct ShapeCase {
-    std::string line;
-    int expected;
-    const char* why;
-};
-
-void expect_shapes(const std::vector<ShapeCase>& cases) {
-    for (const auto& c : cases) {
-        const std::string copy = c.line;
-        EXPECT_EQ(iRecordValidExt(c.line.c_str()), c.expected) << c.why << ": [" << c.line << "]";
-        EXPECT_EQ(c.line, copy) << "the line was changed";
-    }
+void expect_shapes(const std::vector<LineCase>& cases) {
+    expect_validator(iRecordValidExt, cases);
 }
 
 TEST(GapRecordValidExt, SixColumnHead) {
@@ -142,7 +132,7 @@ TEST(GapRecordValidExt, FreeFormNumber) {
 TEST(GapRecordValidExt, UnboundedWorkIsRefused) {
     std::string many_searches = "1000 0";
     for (int i = 0; i < 20; ++i) many_searches += " + nextprime(2^1999)";
-    const std::vector<ShapeCase> refused = {
+    const std::vector<LineCase> refused = {
         {"2 10^(10^9)", 0, "a billion digits"},
         {"2 3^(2^31)", 0, "a power beyond the limit"},
         {"2 (2^30)#", 0, "a primorial beyond the limit"},
@@ -197,11 +187,6 @@ TEST(GapRecordValidExt, SizeCheckAtItsThreshold) {
     EXPECT_GT(checked, 20);
 }
 
-struct Read {
-    int result;
-    std::string dest;
-};
-
 // Reads results until end of input is reached and reported.
 std::vector<Read> read_until_end(const std::string& text, std::size_t capacity = 3000000) {
     Stream s(text);
@@ -222,12 +207,7 @@ std::vector<Read> read_until_end(const std::string& text, std::size_t capacity =
 
 void expect_reads(const std::string& text, const std::vector<Read>& expected,
                   std::size_t capacity = 3000000) {
-    const auto got = read_until_end(text, capacity);
-    ASSERT_EQ(got.size(), expected.size()) << "input [" << text << "]";
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].result, expected[i].result) << "read " << i << " of [" << text << "]";
-        EXPECT_EQ(got[i].dest, expected[i].dest) << "read " << i << " of [" << text << "]";
-    }
+    expect_same_reads(text, read_until_end(text, capacity), expected);
 }
 
 TEST(GapGetRecExt, SingleLines) {

@@ -12,56 +12,49 @@ namespace {
 
 using gaptest::Dest;
 using gaptest::digits;
+using gaptest::expect_same_reads;
+using gaptest::expect_validator;
 using gaptest::head40;
+using gaptest::LineCase;
 using gaptest::put;
+using gaptest::Read;
 using gaptest::Stream;
-
-struct ValidCase {
-    std::string line;
-    int expected;
-    const char* why;
-};
-
-std::string with(std::string s, std::size_t col, const std::string& text) {
-    put(s, col, text);
-    return s;
-}
+using gaptest::with;
 
 TEST(GapRecordValid, ColumnsAndFields) {
     const std::string h = head40("2");
-    const ValidCase cases[] = {
-        {h + "3", 1, "a record"},
-        {head40("1") + "2", 1, "gap 1"},
-        {head40("3") + "5", 0, "odd gap"},
-        {head40("0") + "5", 0, "gap 0"},
-        {head40("-2") + "5", 0, "negative gap"},
-        {head40("010") + "5", 1, "010 is octal 8"},
-        {head40("009") + "5", 0, "009 reads as 0"},
-        {head40("0x1A") + "5", 1, "hexadecimal 26"},
-        {head40("+4") + "5", 1, "a sign before the gap"},
-        {head40("2", "-5") + "3", 1, "column 20 field -5"},
-        {head40("2", "-300") + "3", 1, "year -300"},
-        {head40("2", "0") + "3", 0, "column 20 field 0"},
-        {head40("2", "x") + "3", 0, "column 20 field not a number"},
-        {head40("2", "1934", "0") + "3", 0, "column 32 field 0"},
-        {head40("2", "1934", "-1") + "3", 0, "column 32 field negative"},
-        {head40("2", "1934", "017") + "3", 1, "column 32 field octal 15"},
-        {with(h, 7, "x") + "3", 0, "column 7 not blank"},
-        {with(h, 7, "\t") + "3", 0, "tab in column 7"},
-        {with(h, 11, "x") + "3", 0, "column 11 not blank"},
-        {with(h, 20, "0") + "3", 0, "column 20 not blank"},
-        {with(h, 38, "1") + "3", 0, "column 38 not blank"},
-        {with(h, 39, "1") + "3", 0, "column 39 not blank"},
-        {with(h, 9, "??") + "3", 1, "columns 8-10 not examined"},
-        {with(h, 12, "_~\\#x@!.") + "3", 1, "columns 12-19 not examined"},
-        {h, 0, "exactly 40 characters"},
-        {h + "\n", 1, "40 characters and a line end"},
-        {h.substr(0, 39) + "\n", 0, "too short"},
-        {"", 0, "empty"},
-        {h + std::string(100000, '9'), 1, "the number field is not examined"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(iRecordValid(c.line.c_str()), c.expected) << c.why << ": [" << c.line << "]";
+    expect_validator(iRecordValid,
+                     {
+                         {h + "3", 1, "a record"},
+                         {head40("1") + "2", 1, "gap 1"},
+                         {head40("3") + "5", 0, "odd gap"},
+                         {head40("0") + "5", 0, "gap 0"},
+                         {head40("-2") + "5", 0, "negative gap"},
+                         {head40("010") + "5", 1, "010 is octal 8"},
+                         {head40("009") + "5", 0, "009 reads as 0"},
+                         {head40("0x1A") + "5", 1, "hexadecimal 26"},
+                         {head40("+4") + "5", 1, "a sign before the gap"},
+                         {head40("2", "-5") + "3", 1, "column 20 field -5"},
+                         {head40("2", "-300") + "3", 1, "year -300"},
+                         {head40("2", "0") + "3", 0, "column 20 field 0"},
+                         {head40("2", "x") + "3", 0, "column 20 field not a number"},
+                         {head40("2", "1934", "0") + "3", 0, "column 32 field 0"},
+                         {head40("2", "1934", "-1") + "3", 0, "column 32 field negative"},
+                         {head40("2", "1934", "017") + "3", 1, "column 32 field octal 15"},
+                         {with(h, 7, "x") + "3", 0, "column 7 not blank"},
+                         {with(h, 7, "\t") + "3", 0, "tab in column 7"},
+                         {with(h, 11, "x") + "3", 0, "column 11 not blank"},
+                         {with(h, 20, "0") + "3", 0, "column 20 not blank"},
+                         {with(h, 38, "1") + "3", 0, "column 38 not blank"},
+                         {with(h, 39, "1") + "3", 0, "column 39 not blank"},
+                         {with(h, 9, "??") + "3", 1, "columns 8-10 not examined"},
+                         {with(h, 12, "_~\\#x@!.") + "3", 1, "columns 12-19 not examined"},
+                         {h, 0, "exactly 40 characters"},
+                         {h + "\n", 1, "40 characters and a line end"},
+                         {h.substr(0, 39) + "\n", 0, "too short"},
+                         {"", 0, "empty"},
+                         {h + std::string(100000, '9'), 1, "the number field is not examined"},
+                     });
 }
 
 TEST(GapRecordValid, ReadsOnlyTheFirstFortyColumns) {
@@ -72,11 +65,6 @@ TEST(GapRecordValid, ReadsOnlyTheFirstFortyColumns) {
 }
 
 // Reads every result of iGetGapRec from text until end of input.
-struct Read {
-    int result;
-    std::string dest;
-};
-
 std::vector<Read> read_all(const std::string& text, std::size_t capacity = 1 << 20) {
     Stream s(text);
     std::vector<Read> out;
@@ -92,12 +80,7 @@ std::vector<Read> read_all(const std::string& text, std::size_t capacity = 1 << 
 
 void expect_reads(const std::string& text, const std::vector<Read>& expected,
                   std::size_t capacity = 1 << 20) {
-    const auto got = read_all(text, capacity);
-    ASSERT_EQ(got.size(), expected.size()) << "input [" << text << "]";
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].result, expected[i].result) << "read " << i << " of [" << text << "]";
-        EXPECT_EQ(got[i].dest, expected[i].dest) << "read " << i << " of [" << text << "]";
-    }
+    expect_same_reads(text, read_all(text, capacity), expected);
 }
 
 const std::string kBlanks40(40, ' ');

@@ -60,6 +60,45 @@ inline void put(std::string& s, std::size_t col, const std::string& text) {
     s.replace(col, text.size(), text);
 }
 
+// s with text placed at column col.
+inline std::string with(std::string s, std::size_t col, const std::string& text) {
+    put(s, col, text);
+    return s;
+}
+
+// A line given to a validator, the result it must give and why.
+struct LineCase {
+    std::string line;
+    int expected;
+    const char* why;
+};
+
+// Each line through the validator (iRecordValid, iRecordValidExt), which
+// must give its result and leave the line as it was.
+inline void expect_validator(int (*validate)(const char*), const std::vector<LineCase>& cases) {
+    for (const auto& c : cases) {
+        const std::string copy = c.line;
+        EXPECT_EQ(validate(c.line.c_str()), c.expected) << c.why << ": [" << c.line << "]";
+        EXPECT_EQ(c.line, copy) << "the line was changed";
+    }
+}
+
+// One call of a record reader: its result and the destination's text.
+struct Read {
+    int result;
+    std::string dest;
+};
+
+// The reads a reader made of text against those expected, in order.
+inline void expect_same_reads(const std::string& text, const std::vector<Read>& got,
+                              const std::vector<Read>& expected) {
+    ASSERT_EQ(got.size(), expected.size()) << "input [" << text << "]";
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].result, expected[i].result) << "read " << i << " of [" << text << "]";
+        EXPECT_EQ(got[i].dest, expected[i].dest) << "read " << i << " of [" << text << "]";
+    }
+}
+
 // Right-aligns text in a field of the given width.
 inline std::string right(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
