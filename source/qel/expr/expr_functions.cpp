@@ -20,6 +20,17 @@ bool in_index_range(mpz_srcptr a) {
     return mpz_cmp_ui(a, 1) >= 0 && mpz_cmp_ui(a, kMaxIndex) <= 0;
 }
 
+// compute(r, n) for n = |a|, which must fit a word, and only when the
+// result's size by the upper bound log2_size(n) fits the size bound; else
+// the error too_large.
+void word_indexed(mpz_ptr r, mpz_srcptr a, const char* too_large,
+                  double (*log2_size)(unsigned long), void (*compute)(mpz_ptr, unsigned long)) {
+    if (!fits_word(a)) return eval_error(r, too_large);
+    const unsigned long n = mpz_get_ui(a);
+    if (!fits(log2_size(n))) return eval_error(r, too_large);
+    compute(r, n);
+}
+
 } // namespace
 
 namespace apply {
@@ -66,26 +77,16 @@ void mersenne(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
     mpz_sub_ui(r, r, 1);
 }
 
-// |a|!: |a| must fit a word, and the result the size bound, which it does
-// for |a| up to 166057045.
+// |a|!, which fits the size bound for |a| up to 166057045.
 void factorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
-    const char* too_large = "result of `!' operator too large";
-    if (!fits_word(a)) return eval_error(r, too_large);
-    const unsigned long n = mpz_get_ui(a);
-    if (!fits(log2_factorial(n))) return eval_error(r, too_large);
-    mpz_fac_ui(r, n);
+    word_indexed(r, a, "result of `!' operator too large", log2_factorial, mpz_fac_ui);
 }
 
 // The product of the primes up to |a|. GMP's product tree gives the same
-// value as multiplying prime after prime, in far less time. |a| must fit a
-// word and the result the size bound, which it surely does for |a| up to
-// 2977044471.
+// value as multiplying prime after prime, in far less time. It surely fits
+// the size bound for |a| up to 2977044471.
 void primorial(mpz_ptr r, mpz_srcptr a, mpz_srcptr) {
-    const char* too_large = "result of `#' operator too large";
-    if (!fits_word(a)) return eval_error(r, too_large);
-    const unsigned long n = mpz_get_ui(a);
-    if (!fits(log2_primorial(n))) return eval_error(r, too_large);
-    mpz_primorial_ui(r, n);
+    word_indexed(r, a, "result of `#' operator too large", log2_primorial, mpz_primorial_ui);
 }
 
 // lcm(a, b) = |a| / gcd(a, b) * |b|. It is at most |a * b|; only when that
