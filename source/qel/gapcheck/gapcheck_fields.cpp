@@ -12,7 +12,9 @@
 // later, so that a start that is no expression or is too small fails with
 // its own reason instead of making the line no record. A line that is no
 // record gets a reason that names the column and what was expected there.
+#include "gap_internal.h"
 #include "gapcheck_internal.h"
+#include "util_graphic.h"
 
 #include <cctype>
 #include <cmath>
@@ -52,9 +54,7 @@ void put_reason(char* buffer, size_t capacity, const std::string& text) {
 
 namespace {
 
-bool is_graphic(char c) {
-    return std::isgraph(static_cast<unsigned char>(c)) != 0;
-}
+using qel::is_graphic; // the library's one rule for graphic bytes
 
 // Length without trailing non-graphic bytes.
 size_t trimmed_length(std::string_view s) {
@@ -105,7 +105,8 @@ bool read_field(std::string_view s, int from, int to, uint64_t* value, std::stri
 
 std::string gap_failure(uint64_t gap) {
     if (gap == 0) return "gap: 0 is no gap";
-    if (gap % 2 == 1 && gap != 1) return "gap: " + decimal(gap) + " is odd";
+    // the fields hold at most nine digits: every gap fits a long
+    if (!qel::gap::gap_ok(static_cast<long>(gap))) return "gap: " + decimal(gap) + " is odd";
     return "";
 }
 
@@ -302,9 +303,9 @@ int iGapRecordFields(const char* szRecord, gap_fields* f, char* szReason, size_t
     return 0;
 }
 
+// The readers' own marks and column.
 size_t ulGapContinuationMark(const char* szRecord) {
     const size_t n = std::strlen(szRecord);
-    for (size_t i = 24; i < n; ++i)
-        if (szRecord[i] == '_' || szRecord[i] == '~' || szRecord[i] == '\\') return i;
-    return n;
+    if (n <= qel::gap::kMarkColumn) return n;
+    return qel::gap::kMarkColumn + std::strcspn(szRecord + qel::gap::kMarkColumn, qel::gap::kMarks);
 }
