@@ -59,6 +59,8 @@ void worker(int t) {
         // The checker's engine on the record of the gap 1132.
         char reason[256];
         expect(iGapStartValue(p1, "1693182318746371", 100, reason, sizeof reason) == 1, "start");
+        const gap_fields free_form = {1, -1, 1132, 0.0, -1, 0}; // the free form's size rule
+        expect(iGapCheckFields(p1, &free_form, reason, sizeof reason) == 1, "fields");
         expect(iGapEndpoints(p1, 1132) == 0, "end points");
         uint64_t at = 0;
         const uint64_t lo = static_cast<uint64_t>(t % 4) * 283;
