@@ -27,7 +27,8 @@ struct Cell {
     std::string value;
 
     // The value correctly rounded to digits fraction digits in the form
-    // d.ddd...e+XX (MPFR's %.*Re, round to nearest), or inf, -inf, nan.
+    // d.ddd...e+XX (the library's szMPFRtoE, round to nearest; -0 keeps its
+    // sign), or inf, -inf, nan. digits >= 0.
     static Cell real(mpfr_srcptr v, int digits);
     static Cell integer(mpz_srcptr z);
     static Cell integer(uint64_t v);
