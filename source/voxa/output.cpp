@@ -187,3 +187,9 @@ void write_output(const Context& ctx, const Output& out, std::FILE* f) {
         std::fprintf(stderr, "Seconds: %s\n", seconds_text(s).c_str());
     std::fflush(f);
 }
+
+void warn_notes(const Output& out, const std::string& marker) {
+    for (const auto& note : out.notes)
+        if (note.find(marker) != std::string::npos)
+            std::fprintf(stderr, "voxa: %s\n", note.c_str());
+}

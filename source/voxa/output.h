@@ -58,5 +58,8 @@ struct Output {
 void write_output(const Context& ctx, const Output& out, std::FILE* f = stdout);
 // The same, into a string (for tests and --sum).
 std::string format_output(const Output& out, Format format, double seconds, bool show_time);
+// Repeats on standard error, as "voxa: note", each note that contains marker
+// (every note for the empty marker): the reasons behind exit status 1.
+void warn_notes(const Output& out, const std::string& marker = "");
 
 #endif
