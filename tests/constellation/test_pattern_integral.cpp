@@ -3,11 +3,9 @@
 #include "qel.h"
 #include "mpfr_constants.h"
 #include "pattern_support.h"
+#include "reference_data.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -18,17 +16,9 @@ struct Row {
 };
 
 std::vector<Row> read_rows() {
-    std::ifstream in(VOXA_DATA_DIR "/reference/pattern_integral.txt");
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        Row r;
-        s >> r.p >> r.k >> r.text >> r.m >> r.e >> r.value;
-        if (s) rows.push_back(r);
-    }
-    return rows;
+    return read_table_rows<Row>(
+        VOXA_DATA_DIR "/reference/pattern_integral.txt",
+        [](std::istream& s, Row& r) { s >> r.p >> r.k >> r.text >> r.m >> r.e >> r.value; });
 }
 
 // x = m 2^e exactly, at p bits.
@@ -49,10 +39,10 @@ TEST(PatternIntegral, MatchesTheStoredTable) {
         mpfr_init2(I, r.p);
         set_exact(x, r);
         mpfrPatternIntegral(I, x, r.k, r.p);
-        const double ratio = pattern_error_ratio(I, r.value, r.p);
+        const double ratio = printed_error_ratio(I, r.value, r.p);
         if (ratio > 1.0 && ++failures < 20)
             ADD_FAILURE() << "I_" << r.k << "(" << r.text << ") at " << r.p
-                          << " bits: " << pattern_printed(I, r.p) << " vs " << r.value << " ("
+                          << " bits: " << report_printed(I, r.p) << " vs " << r.value << " ("
                           << ratio << ")";
         mpfr_clears(x, I, static_cast<mpfr_ptr>(nullptr));
     }
@@ -79,8 +69,8 @@ TEST(PatternIntegral, AgreesWithTheReport) {
         mpfr_div_ui(c, c, den[r.k - 2], MPFR_RNDN);
         mpfr_div(c, hl[r.k - 1], c, MPFR_RNDN); // the report's I_k, at 400 bits
         char* theirs = nullptr;
-        mpfr_asprintf(&theirs, "%.*Re", pattern_digits(r.p) + 30, c);
-        EXPECT_LE(pattern_error_ratio(I, theirs, r.p, 3.0), 2.0)
+        mpfr_asprintf(&theirs, "%.*Re", report_digits(r.p) + 30, c);
+        EXPECT_LE(printed_error_ratio(I, theirs, r.p, 3.0), 2.0)
             << "I_" << r.k << "(" << r.text << ") at " << r.p << " bits";
         mpfr_free_str(theirs);
         for (auto& v : hl) mpfr_clear(v);

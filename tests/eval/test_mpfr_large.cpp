@@ -5,6 +5,7 @@
 // method at each precision. MPFR's exponent range is widened to its maximum,
 // as the driver does.
 #include "mpfr_paths.h"
+#include "printed_error.h"
 #include "qel.h"
 #include "reference_data.h"
 #include "run_program.h"
@@ -36,10 +37,6 @@ std::vector<Row> read_rows() {
         [](std::istream& s, Row& r) { s >> r.p >> r.text >> r.m >> r.e; });
 }
 
-int digits_for(int p) {
-    return static_cast<int>(std::floor(p * std::log(2.0) / std::log(10.0))) - 1;
-}
-
 // |v - ref| over the allowed distance: half a unit in the D-th fraction digit
 // of ref's decimal form plus 2^-p |ref|.
 double bound_ratio(mpfr_srcptr v, mpfr_srcptr ref, int p) {
@@ -48,7 +45,7 @@ double bound_ratio(mpfr_srcptr v, mpfr_srcptr ref, int p) {
     mpfr_abs(d, ref, MPFR_RNDN);
     mpfr_log10(unit, d, MPFR_RNDN);
     mpfr_floor(unit, unit);
-    mpfr_sub_si(unit, unit, digits_for(p), MPFR_RNDN);
+    mpfr_sub_si(unit, unit, report_digits(p), MPFR_RNDN);
     mpfr_exp10(unit, unit, MPFR_RNDN);
     mpfr_div_2ui(unit, unit, 1, MPFR_RNDN);
     mpfr_div_2ui(bound, d, static_cast<unsigned long>(p), MPFR_RNDN);
@@ -59,18 +56,6 @@ double bound_ratio(mpfr_srcptr v, mpfr_srcptr ref, int p) {
     const double ratio = mpfr_get_d(d, MPFR_RNDU);
     for (mpfr_ptr t : {d, unit, bound}) mpfr_clear(t);
     return ratio;
-}
-
-// |v - ref| in units in the last place of ref's binade at p bits.
-double ulp_error(mpfr_srcptr v, mpfr_srcptr ref, int p) {
-    mpfr_t d;
-    mpfr_init2(d, kHigh);
-    mpfr_sub(d, v, ref, MPFR_RNDN);
-    mpfr_abs(d, d, MPFR_RNDN);
-    mpfr_mul_2si(d, d, p - mpfr_get_exp(ref), MPFR_RNDN);
-    const double ulps = mpfr_get_d(d, MPFR_RNDU);
-    mpfr_clear(d);
-    return ulps;
 }
 
 class MpfrLarge : public ::testing::Test {

@@ -18,11 +18,10 @@
 #error "VOXA_DATA_DIR must name the test data folder"
 #endif
 
-// The data rows of the table at path. read_head(stream, row) reads a line's
-// leading columns into the row; the five value texts follow into row.values.
-// A line that does not read whole is left out.
-template <class Row, class ReadHead>
-std::vector<Row> read_reference_rows(const char* path, ReadHead read_head) {
+// The data rows of a table at path whose empty lines and lines that start
+// with '#' are comments: read(stream, row) reads one line into a row; a line
+// that does not read whole is left out.
+template <class Row, class Read> std::vector<Row> read_table_rows(const char* path, Read read) {
     std::ifstream in(path);
     std::vector<Row> rows;
     std::string line;
@@ -30,11 +29,20 @@ std::vector<Row> read_reference_rows(const char* path, ReadHead read_head) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream s(line);
         Row r;
-        read_head(s, r);
-        for (auto& v : r.values) s >> v;
+        read(s, r);
         if (s) rows.push_back(r);
     }
     return rows;
+}
+
+// The data rows of a reference table: read_head(stream, row) reads a line's
+// leading columns into the row; the five value texts follow into row.values.
+template <class Row, class ReadHead>
+std::vector<Row> read_reference_rows(const char* path, ReadHead read_head) {
+    return read_table_rows<Row>(path, [&](std::istream& s, Row& r) {
+        read_head(s, r);
+        for (auto& v : r.values) s >> v;
+    });
 }
 
 // The five value texts of the row of the table at path whose leading
