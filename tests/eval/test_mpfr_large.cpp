@@ -24,17 +24,10 @@ namespace {
 constexpr mpfr_prec_t kHigh = 2048; // for measuring errors
 const char* const kNames[5] = {"Li", "HL2", "HL3", "HL4", "R"};
 
-struct Row {
-    int p;
-    std::string text, m;
-    long e;
-    std::string values[5];
-};
+using Row = MpfrReferenceRow;
 
 std::vector<Row> read_rows() {
-    return read_reference_rows<Row>(
-        VOXA_DATA_DIR "/reference/mpfr_large.txt",
-        [](std::istream& s, Row& r) { s >> r.p >> r.text >> r.m >> r.e; });
+    return read_mpfr_reference(VOXA_DATA_DIR "/reference/mpfr_large.txt");
 }
 
 // |v - ref| over the allowed distance: half a unit in the D-th fraction digit

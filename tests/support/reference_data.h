@@ -45,6 +45,20 @@ std::vector<Row> read_reference_rows(const char* path, ReadHead read_head) {
     });
 }
 
+// A row of the multiprecision tables (mpfr_report.txt, mpfr_large.txt): the
+// precision p, x's text, x = m 2^e rounded to p bits, the five values.
+struct MpfrReferenceRow {
+    int p;
+    std::string text, m;
+    long e;
+    std::string values[5];
+};
+
+inline std::vector<MpfrReferenceRow> read_mpfr_reference(const char* path) {
+    return read_reference_rows<MpfrReferenceRow>(
+        path, [](std::istream& s, MpfrReferenceRow& r) { s >> r.p >> r.text >> r.m >> r.e; });
+}
+
 // The five value texts of the row of the table at path whose leading
 // columns start with head: "1000" is x = 1000 in ld_report.txt, "128 1000"
 // the same x at 128 bits in mpfr_report.txt. A missing row gives "nan"
