@@ -21,14 +21,6 @@ std::vector<Row> read_rows() {
         [](std::istream& s, Row& r) { s >> r.p >> r.k >> r.text >> r.m >> r.e >> r.value; });
 }
 
-// x = m 2^e exactly, at p bits.
-void set_exact(mpfr_ptr x, const Row& r) {
-    mpz_t m;
-    mpz_init_set_str(m, r.m.c_str(), 10);
-    mpfr_set_z_2exp(x, m, r.e, MPFR_RNDN);
-    mpz_clear(m);
-}
-
 TEST(PatternIntegral, MatchesTheStoredTable) {
     const auto rows = read_rows();
     ASSERT_GT(rows.size(), 1000u);
@@ -37,7 +29,7 @@ TEST(PatternIntegral, MatchesTheStoredTable) {
         mpfr_t x, I;
         mpfr_init2(x, r.p);
         mpfr_init2(I, r.p);
-        set_exact(x, r);
+        set_exact(x, r.m, r.e);
         mpfrPatternIntegral(I, x, r.k, r.p);
         const double ratio = printed_error_ratio(I, r.value, r.p);
         if (ratio > 1.0 && ++failures < 20)
@@ -61,7 +53,7 @@ TEST(PatternIntegral, AgreesWithTheReport) {
         mpfr_init2(I, r.p);
         mpfr_init2(c, 400);
         for (auto& v : hl) mpfr_init2(v, r.p);
-        set_exact(x, r);
+        set_exact(x, r.m, r.e);
         mpfrPatternIntegral(I, x, r.k, r.p);
         mpfrVOXA(x, hl[0], hl[1], hl[2], hl[3], hl[4], r.p);
         mpfr_set_str(c, constants[r.k - 2], 10, MPFR_RNDN);

@@ -91,10 +91,7 @@ TEST_F(MpfrLarge, EveryValueWithinHalfAUnitPlusTwoToMinusP) {
         mpfr_init2(ref, kHigh);
         for (auto& v : out) mpfr_init2(v, r.p);
         mpfr_set_str(x, r.text.c_str(), 10, MPFR_RNDN);
-        mpz_t m;
-        mpz_init_set_str(m, r.m.c_str(), 10);
-        mpfr_set_z_2exp(exact, m, r.e, MPFR_RNDN);
-        mpz_clear(m);
+        set_exact(exact, r.m, r.e);
         EXPECT_TRUE(mpfr_equal_p(x, exact)) << "p = " << r.p << ", x = " << r.text;
 
         mpfrVOXA(x, out[0], out[1], out[2], out[3], out[4], r.p);

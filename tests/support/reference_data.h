@@ -6,6 +6,9 @@
 #ifndef VOXA_TESTS_REFERENCE_DATA_H
 #define VOXA_TESTS_REFERENCE_DATA_H
 
+#include <gmp.h>
+#include <mpfr.h>
+
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +56,14 @@ struct MpfrReferenceRow {
     long e;
     std::string values[5];
 };
+
+// x = m 2^e exactly (m a decimal text), rounded to x's precision.
+inline void set_exact(mpfr_ptr x, const std::string& m, long e) {
+    mpz_t z;
+    mpz_init_set_str(z, m.c_str(), 10);
+    mpfr_set_z_2exp(x, z, e, MPFR_RNDN);
+    mpz_clear(z);
+}
 
 inline std::vector<MpfrReferenceRow> read_mpfr_reference(const char* path) {
     return read_reference_rows<MpfrReferenceRow>(
