@@ -10,16 +10,13 @@
 // first call in a fresh copy of this program ("bench_constellation --cold
 // WHICH X P K"), as a voxa run sees it; process start-up is not counted.
 #include "constellation_internal.h"
+#include "cold_run.h"
 #include "qel.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -94,40 +91,10 @@ void warm(benchmark::State& state, Which which) {
     state.SetLabel(std::string(x) + (which == kPattern ? ", k = " + std::to_string(k) : ""));
 }
 
-double cold_once(Which which, const char* x, int k) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const std::string w = std::to_string(which), ks = std::to_string(k);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execl("/proc/self/exe", "bench_constellation", "--cold", w.c_str(), x, ks.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[64] = {0};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::strtod(buffer, nullptr) * 1e-9;
-}
-
 void cold(benchmark::State& state, Which which) {
     const char* x = kXs[state.range(0)];
     const int k = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        const double seconds = cold_once(which, x, k);
-        if (seconds < 0) {
-            state.SkipWithError("the cold run failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    cold_iterations(state, "bench_constellation", which, x, k);
     state.SetLabel(std::string(x) + (which == kPattern ? ", k = " + std::to_string(k) : ""));
 }
 
@@ -159,24 +126,10 @@ BENCHMARK(BM_Report)->Apply(report_grid);
 BENCHMARK(BM_PatternEvaluationCold)->Apply(pattern_grid)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_ReportCold)->Apply(report_grid)->UseManualTime()->Iterations(30);
 
-int cold_child(int which, const char* x, int k) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(evaluate(static_cast<Which>(which), x, 128, k));
-    const auto end = std::chrono::steady_clock::now();
-    std::printf("%lld\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--cold") == 0)
-        return cold_child(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cold_run_main(argc, argv, [](int which, const char* x, int k) {
+        benchmark::DoNotOptimize(evaluate(static_cast<Which>(which), x, 128, k));
+    });
 }

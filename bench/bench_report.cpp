@@ -13,16 +13,13 @@
 //   bench_report --benchmark_filter=Cold     only the cold ones
 #include "baseline_report.h"
 #include "previous_voxa.h"
+#include "cold_run.h"
 #include "qel.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -79,41 +76,10 @@ void warm(benchmark::State& state, Which which) {
     state.SetLabel(std::string(report.text) + ", p = " + std::to_string(report.p));
 }
 
-// One first call, timed inside a fresh copy of this program.
-double cold_once(Which which, const char* x, int p) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const std::string w = std::to_string(which), ps = std::to_string(p);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execl("/proc/self/exe", "bench_report", "--cold", w.c_str(), x, ps.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[64] = {0};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::strtod(buffer, nullptr) * 1e-9;
-}
-
 void cold(benchmark::State& state, Which which) {
     const char* x = kXs[state.range(0)];
     const int p = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        const double seconds = cold_once(which, x, p);
-        if (seconds < 0) {
-            state.SkipWithError("the cold run failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    cold_iterations(state, "bench_report", which, x, p);
     state.SetLabel(std::string(x) + ", p = " + std::to_string(p));
 }
 
@@ -168,26 +134,11 @@ BENCHMARK(BM_BaselineCold)->Apply(grid)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_LdRPCF)->Apply(xs);
 BENCHMARK(BM_LdRPCFBaseline)->Apply(xs);
 
-// The child of a cold run: one call, its duration in nanoseconds on stdout.
-int cold_child(int which, const char* x, int p) {
-    const auto start = std::chrono::steady_clock::now();
-    Report report(x, p);
-    benchmark::DoNotOptimize(report.run(static_cast<Which>(which)));
-    const auto end = std::chrono::steady_clock::now();
-    std::printf("%lld\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--cold") == 0)
-        return cold_child(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cold_run_main(argc, argv, [](int which, const char* x, int p) {
+        Report report(x, p);
+        benchmark::DoNotOptimize(report.run(static_cast<Which>(which)));
+    });
 }

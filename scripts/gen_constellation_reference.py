@@ -35,8 +35,10 @@ from fractions import Fraction
 import mpmath
 from mpmath import mp, mpf
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT_DIR = os.path.join(ROOT, "tests", "data", "reference")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_reference as ref  # noqa: E402
+
+OUT_DIR = ref.OUT_DIR
 
 # ---------------------------------------------------------------- patterns
 
@@ -107,25 +109,6 @@ def constant_rows():
 # ---------------------------------------------------------------- integrals
 
 
-def round_to_bits(v, bits):
-    """(m, e) with m * 2^e the nearest number of `bits` bits to v > 0, ties to even."""
-    t = v.numerator.bit_length() - v.denominator.bit_length()
-    while Fraction(2) ** t <= v:
-        t += 1
-    while Fraction(2) ** (t - 1) > v:
-        t -= 1
-    scaled = v * Fraction(2) ** (bits - t)
-    m = scaled.numerator // scaled.denominator
-    rest = scaled - m
-    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and m % 2 == 1):
-        m += 1
-    e = t - bits
-    while m % 2 == 0:
-        m //= 2
-        e += 1
-    return m, e
-
-
 KS = [1, 2, 3, 4, 5, 6, 8, 12, 20, 32, 64]
 PRECISIONS = [32, 64, 128, 200, 320]
 X_TEXTS = ["2.000001", "2.0000000001", "2.5", "3", "3.999999", "4", "10", "100", "1000", "1e6",
@@ -144,17 +127,13 @@ def integrals(x, kmax, work):
     return out
 
 
-def dec(v, digits):
-    return mpmath.libmp.to_str(v._mpf_, digits, strip_zeros=False, min_fixed=0, max_fixed=0)
-
-
 def integral_rows():
     rows = []
     kmax = max(KS)
     for p in PRECISIONS:
         texts = X_TEXTS + ["2." + str(5**j).rjust(j, "0") for j in (20, p // 2, p - 2)]
         for text in texts:
-            m, e = round_to_bits(Fraction(text), p)
+            m, e = ref.round_to_bits(Fraction(text), p)
             xv = Fraction(m) * Fraction(2) ** e
             if xv <= 2:
                 continue
@@ -171,7 +150,7 @@ def integral_rows():
             for k in KS:
                 if abs(a[k - 1] - b[k - 1]) > abs(b[k - 1]) * mpf(10) ** -(digits + 4):
                     sys.exit("I_%d not settled at x = %s, p = %d" % (k, text, p))
-                rows.append((p, k, text, m, e, dec(b[k - 1], digits)))
+                rows.append((p, k, text, m, e, ref.dec(b[k - 1], digits)))
         print("p = %d done" % p, flush=True)
     return rows
 

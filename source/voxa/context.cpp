@@ -98,6 +98,13 @@ void parse_integer(mpz_ptr z, const std::string& text, const char* what) {
                          (error ? error : "error") + ")");
 }
 
+void parse_integer_from(mpz_ptr z, const std::string& text, const char* what, long min) {
+    parse_integer(z, text, what);
+    if (mpz_cmp_si(z, min) < 0)
+        throw UsageError(std::string(what) + " must be at least " + std::to_string(min) + ": " +
+                         text);
+}
+
 int thread_count(const Context& ctx) {
     if (ctx.threads > 0) return ctx.threads;
     const unsigned n = std::thread::hardware_concurrency();

@@ -65,6 +65,8 @@ void require_operands(const Context& ctx, size_t min, size_t max, const char* sy
 // Reads an integer (digits or an expression: 2^64, 10^20+7, 1e12) into z.
 // A token <digits>e<digits> is read as <digits>*10^<digits> first.
 void parse_integer(mpz_ptr z, const std::string& text, const char* what);
+// The same, then "what must be at least min: text" below min.
+void parse_integer_from(mpz_ptr z, const std::string& text, const char* what, long min);
 // The text handed to the expression evaluator after that rule.
 std::string expand_exponents(const std::string& text);
 // --threads, or every core for 0.

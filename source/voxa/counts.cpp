@@ -127,7 +127,7 @@ void comparison_cells(std::vector<Cell>& row, const Count& c, const Estimates& a
 }
 
 std::string count_note(const Series& s, const Count& c) {
-    return std::string(s.name) + " " + s.pattern + ": not counted: " + c.message;
+    return std::string(s.name) + " " + s.pattern + kNotCounted + c.message;
 }
 
 Output count_output(const Context& ctx, mpz_srcptr from, mpz_srcptr x, int p, int& status,

@@ -42,7 +42,9 @@ mpfr_srcptr estimate_of(const Estimates& e, const char* estimator);
 void comparison_cells(std::vector<Cell>& row, const Count& c, const Estimates& at,
                       const Estimates* below, const char* estimator, bool with_count);
 
-// The full text of a note for a count out of range.
+// The full text of a note for a count out of range; every such note
+// contains kNotCounted.
+constexpr const char* kNotCounted = ": not counted: ";
 std::string count_note(const Series& s, const Count& c);
 
 // The --count result over [from, x] at precision p, with the counts that

@@ -4,7 +4,6 @@
 #include "counts.h"
 #include "modes.h"
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -31,11 +30,9 @@ class CountMode : public Mode {
         require_operands(ctx, 1, 2, kSynopsis);
         const int p = take_precision(ctx, 1);
         qel::Mpz x, from;
-        parse_integer(x, ctx.operands[0], "x");
-        if (mpz_cmp_ui(x.v, 2) < 0) throw UsageError("x must be at least 2: " + ctx.operands[0]);
+        parse_integer_from(x, ctx.operands[0], "x", 2);
         if (!ctx.from.empty()) {
-            parse_integer(from, ctx.from, "FROM");
-            if (mpz_sgn(from.v) < 0) throw UsageError("FROM must be at least 0: " + ctx.from);
+            parse_integer_from(from, ctx.from, "FROM", 0);
             if (mpz_cmp(from, x) > 0) throw UsageError("FROM must not exceed x: " + ctx.from);
         }
         int status = 0;
@@ -43,10 +40,7 @@ class CountMode : public Mode {
             return count_kind(s.kind, from, x, ctx);
         });
         write_output(ctx, out);
-        if (status)
-            for (const auto& note : out.notes)
-                if (note.find(": not counted: ") != std::string::npos)
-                    std::fprintf(stderr, "voxa: %s\n", note.c_str());
+        if (status) warn_notes(out, kNotCounted);
         return status;
     }
 };

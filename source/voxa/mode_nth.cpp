@@ -8,7 +8,6 @@
 #include "qel.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -29,8 +28,7 @@ class NthMode : public Mode {
         require_operands(ctx, 1, 2, kSynopsis);
         const int p = take_precision(ctx, 1);
         qel::Mpz n;
-        parse_integer(n, ctx.operands[0], "n");
-        if (mpz_sgn(n.v) <= 0) throw UsageError("n must be at least 1: " + ctx.operands[0]);
+        parse_integer_from(n, ctx.operands[0], "n", 1);
         qel::Mpfr nf(std::max<mpfr_prec_t>(p, static_cast<mpfr_prec_t>(mpz_sizeinbase(n, 2))));
         mpfr_set_z(nf, n, MPFR_RNDN);
 
@@ -104,8 +102,7 @@ class NthMode : public Mode {
             out.table.add(std::move(row));
         }
         write_output(ctx, out);
-        if (status)
-            for (const auto& note : out.notes) std::fprintf(stderr, "voxa: %s\n", note.c_str());
+        if (status) warn_notes(out);
         return status;
     }
 

@@ -7,7 +7,6 @@
 #include "qel.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -123,10 +122,7 @@ class TableMode : public Mode {
         }
         if (!ctx.plot.empty()) write_plot(ctx.plot, plot);
         write_output(ctx, out);
-        if (status)
-            for (const auto& note : out.notes)
-                if (note.find(": not counted: ") != std::string::npos)
-                    std::fprintf(stderr, "voxa: %s\n", note.c_str());
+        if (status) warn_notes(out, kNotCounted);
         return status;
     }
 

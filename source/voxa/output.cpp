@@ -1,7 +1,9 @@
 #include "output.h"
+#include "qel.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -9,17 +11,11 @@
 Cell Cell::real(mpfr_srcptr v, int digits) {
     Cell c;
     c.kind = Kind::number;
-    if (mpfr_nan_p(v)) {
-        c.value = "nan";
-    } else if (mpfr_inf_p(v)) {
-        c.value = mpfr_signbit(v) ? "-inf" : "inf";
-    } else {
-        // mpfr_asprintf rounds the binary value once to the decimal digits.
-        char* text = nullptr;
-        if (mpfr_asprintf(&text, "%.*Re", digits, v) < 0 || !text) throw std::bad_alloc();
-        c.value = text;
-        mpfr_free_str(text);
-    }
+    // The library's formatter rounds the binary value once to the decimal
+    // digits; it prints -0 as 0, where the modes keep the sign.
+    std::vector<char> text(static_cast<size_t>(std::max(digits, 0)) + 32);
+    szMPFRtoE(text.data(), v, digits);
+    c.value = mpfr_zero_p(v) && mpfr_signbit(v) ? std::string("-") + text.data() : text.data();
     return c;
 }
 
@@ -190,4 +186,10 @@ void write_output(const Context& ctx, const Output& out, std::FILE* f) {
     if (ctx.time && ctx.format == Format::csv)
         std::fprintf(stderr, "Seconds: %s\n", seconds_text(s).c_str());
     std::fflush(f);
+}
+
+void warn_notes(const Output& out, const std::string& marker) {
+    for (const auto& note : out.notes)
+        if (note.find(marker) != std::string::npos)
+            std::fprintf(stderr, "voxa: %s\n", note.c_str());
 }

@@ -27,7 +27,8 @@ struct Cell {
     std::string value;
 
     // The value correctly rounded to digits fraction digits in the form
-    // d.ddd...e+XX (MPFR's %.*Re, round to nearest), or inf, -inf, nan.
+    // d.ddd...e+XX (the library's szMPFRtoE, round to nearest; -0 keeps its
+    // sign), or inf, -inf, nan. digits >= 0.
     static Cell real(mpfr_srcptr v, int digits);
     static Cell integer(mpz_srcptr z);
     static Cell integer(uint64_t v);
@@ -57,5 +58,8 @@ struct Output {
 void write_output(const Context& ctx, const Output& out, std::FILE* f = stdout);
 // The same, into a string (for tests and --sum).
 std::string format_output(const Output& out, Format format, double seconds, bool show_time);
+// Repeats on standard error, as "voxa: note", each note that contains marker
+// (every note for the empty marker): the reasons behind exit status 1.
+void warn_notes(const Output& out, const std::string& marker = "");
 
 #endif

@@ -3,11 +3,11 @@
 // lines) and in 80-bit long double (LD lines).
 #include "modes.h"
 #include "mp_holders.h"
+#include "output.h"
 #include "qel.h"
 
 #include <cctype>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -76,7 +76,7 @@ int run_report(int argc, char** argv) {
     // build sees no leak; the report does not depend on it.
     qel::Mpfr x(p), Li(p), HL2(p), HL3(p), HL4(p), R(p), tmp(p);
     for (mpfr_ptr v : {x.v, Li.v, HL2.v, HL3.v, HL4.v, R.v, tmp.v}) mpfr_set_zero(v, 1);
-    const int D = static_cast<int>(std::floor(p * std::log(2.0) / std::log(10.0))) - 1;
+    const int D = digits_for(p);
 
     const std::string text = trimmed(argv[1]);
     bool overflow = false;

@@ -52,7 +52,7 @@ TEST(PatternConstant, AgreesWithTheReportsConstantsToEveryPrintedDigit) {
             mpfr_mul_ui(theirs, theirs, c.num, MPFR_RNDN);
             mpfr_div_ui(theirs, theirs, c.den, MPFR_RNDN);
             mpfr_prec_round(theirs, p, MPFR_RNDN); // the value at p bits, as printed
-            EXPECT_EQ(pattern_printed(mine, p), pattern_printed(theirs, p))
+            EXPECT_EQ(report_printed(mine, p), report_printed(theirs, p))
                 << c.pattern << " at " << p << " bits";
             mpfr_clears(mine, theirs, static_cast<mpfr_ptr>(nullptr));
         }
@@ -90,7 +90,7 @@ TEST(PatternConstant, MatchesTheStoredTable) {
             mpfr_t C;
             mpfr_init2(C, p);
             ASSERT_EQ(mpfrPatternConstant(C, o.data(), static_cast<int>(o.size()), p), 1);
-            EXPECT_LE(pattern_error_ratio(C, value, p), 1.0) << text << " at " << p << " bits";
+            EXPECT_LE(printed_error_ratio(C, value, p), 1.0) << text << " at " << p << " bits";
             mpfr_clear(C);
         }
         quintuplet |=

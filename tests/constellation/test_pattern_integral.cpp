@@ -3,11 +3,9 @@
 #include "qel.h"
 #include "mpfr_constants.h"
 #include "pattern_support.h"
+#include "reference_data.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -18,25 +16,9 @@ struct Row {
 };
 
 std::vector<Row> read_rows() {
-    std::ifstream in(VOXA_DATA_DIR "/reference/pattern_integral.txt");
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        Row r;
-        s >> r.p >> r.k >> r.text >> r.m >> r.e >> r.value;
-        if (s) rows.push_back(r);
-    }
-    return rows;
-}
-
-// x = m 2^e exactly, at p bits.
-void set_exact(mpfr_ptr x, const Row& r) {
-    mpz_t m;
-    mpz_init_set_str(m, r.m.c_str(), 10);
-    mpfr_set_z_2exp(x, m, r.e, MPFR_RNDN);
-    mpz_clear(m);
+    return read_table_rows<Row>(
+        VOXA_DATA_DIR "/reference/pattern_integral.txt",
+        [](std::istream& s, Row& r) { s >> r.p >> r.k >> r.text >> r.m >> r.e >> r.value; });
 }
 
 TEST(PatternIntegral, MatchesTheStoredTable) {
@@ -47,12 +29,12 @@ TEST(PatternIntegral, MatchesTheStoredTable) {
         mpfr_t x, I;
         mpfr_init2(x, r.p);
         mpfr_init2(I, r.p);
-        set_exact(x, r);
+        set_exact(x, r.m, r.e);
         mpfrPatternIntegral(I, x, r.k, r.p);
-        const double ratio = pattern_error_ratio(I, r.value, r.p);
+        const double ratio = printed_error_ratio(I, r.value, r.p);
         if (ratio > 1.0 && ++failures < 20)
             ADD_FAILURE() << "I_" << r.k << "(" << r.text << ") at " << r.p
-                          << " bits: " << pattern_printed(I, r.p) << " vs " << r.value << " ("
+                          << " bits: " << report_printed(I, r.p) << " vs " << r.value << " ("
                           << ratio << ")";
         mpfr_clears(x, I, static_cast<mpfr_ptr>(nullptr));
     }
@@ -71,7 +53,7 @@ TEST(PatternIntegral, AgreesWithTheReport) {
         mpfr_init2(I, r.p);
         mpfr_init2(c, 400);
         for (auto& v : hl) mpfr_init2(v, r.p);
-        set_exact(x, r);
+        set_exact(x, r.m, r.e);
         mpfrPatternIntegral(I, x, r.k, r.p);
         mpfrVOXA(x, hl[0], hl[1], hl[2], hl[3], hl[4], r.p);
         mpfr_set_str(c, constants[r.k - 2], 10, MPFR_RNDN);
@@ -79,8 +61,8 @@ TEST(PatternIntegral, AgreesWithTheReport) {
         mpfr_div_ui(c, c, den[r.k - 2], MPFR_RNDN);
         mpfr_div(c, hl[r.k - 1], c, MPFR_RNDN); // the report's I_k, at 400 bits
         char* theirs = nullptr;
-        mpfr_asprintf(&theirs, "%.*Re", pattern_digits(r.p) + 30, c);
-        EXPECT_LE(pattern_error_ratio(I, theirs, r.p, 3.0), 2.0)
+        mpfr_asprintf(&theirs, "%.*Re", report_digits(r.p) + 30, c);
+        EXPECT_LE(printed_error_ratio(I, theirs, r.p, 3.0), 2.0)
             << "I_" << r.k << "(" << r.text << ") at " << r.p << " bits";
         mpfr_free_str(theirs);
         for (auto& v : hl) mpfr_clear(v);

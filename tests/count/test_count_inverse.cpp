@@ -3,12 +3,11 @@
 // every precision, and the refused arguments.
 #include "mp_holders.h"
 #include "qel.h"
+#include "reference_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,16 +31,8 @@ struct Row {
 };
 
 std::vector<Row> reference() {
-    std::ifstream in(VOXA_DATA_DIR "/count/inverse_reference.txt");
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        Row r;
-        if (s >> r.f >> r.n >> r.x) rows.push_back(r);
-    }
-    return rows;
+    return read_table_rows<Row>(VOXA_DATA_DIR "/count/inverse_reference.txt",
+                                [](std::istream& s, Row& r) { s >> r.f >> r.n >> r.x; });
 }
 
 // The stated bound in units of the last place, at every precision.

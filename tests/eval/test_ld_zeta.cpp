@@ -2,6 +2,7 @@
 // the 128-bit MPFR path, trivial zeros and the singularity.
 #include "qel.h"
 #include "ld_bits.h"
+#include "ld_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@ namespace {
 
 // zeta(x) the long way: 128-bit MPFR, then long double.
 long double zeta_via_mpfr(long double x) {
-    mpfr_t t;
-    mpfr_init2(t, 128);
-    mpfr_set_ld(t, x, MPFR_RNDN);
-    mpfr_zeta(t, t, MPFR_RNDN);
-    const long double r = mpfr_get_ld(t, MPFR_RNDN);
-    mpfr_clear(t);
-    return r;
+    return mpfr_ld_reference(mpfr_zeta, x, 128);
 }
 
 class ZetaTable : public testing::Test {

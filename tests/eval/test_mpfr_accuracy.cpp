@@ -8,6 +8,7 @@
 // printed number must lie within half a unit of its last digit plus 2^-p
 // relative of the true value at that p-bit x: the distance that a correctly
 // rounded p-bit result, printed to D digits, can have.
+#include "printed_error.h"
 #include "qel.h"
 #include "reference_data.h"
 #include "run_program.h"
@@ -23,73 +24,12 @@
 
 namespace {
 
-constexpr mpfr_prec_t kHigh = 4096; // for measuring errors; far above every p
 const char* const kNames[5] = {"Li", "HL2", "HL3", "HL4", "R"};
 
-struct Row {
-    int p;
-    std::string text, m;
-    long e;
-    std::string values[5];
-};
+using Row = MpfrReferenceRow;
 
 std::vector<Row> read_rows() {
-    return read_reference_rows<Row>(
-        VOXA_DATA_DIR "/reference/mpfr_report.txt",
-        [](std::istream& s, Row& r) { s >> r.p >> r.text >> r.m >> r.e; });
-}
-
-int digits_for(int p) {
-    return static_cast<int>(std::floor(p * std::log(2.0) / std::log(10.0))) - 1;
-}
-
-// The text the driver prints for the p-bit value v.
-std::string printed(mpfr_srcptr v, int p) {
-    char buffer[256];
-    return szMPFRtoE(buffer, v, digits_for(p));
-}
-
-// Distance of the printed text from the reference, in units of the allowed
-// distance (<= 1 passes).
-double error_ratio(const std::string& text, const std::string& reference, int p) {
-    mpfr_t a, b, bound, unit;
-    for (mpfr_ptr v : {a, b, bound, unit}) mpfr_init2(v, kHigh);
-    mpfr_set_str(a, text.c_str(), 10, MPFR_RNDN);
-    mpfr_set_str(b, reference.c_str(), 10, MPFR_RNDN);
-    const long exponent = std::strtol(text.c_str() + text.find('e') + 1, nullptr, 10);
-    mpfr_set_si(unit, exponent - digits_for(p), MPFR_RNDN);
-    mpfr_exp10(unit, unit, MPFR_RNDN);
-    mpfr_div_2ui(unit, unit, 1, MPFR_RNDN);
-    mpfr_abs(bound, b, MPFR_RNDN);
-    mpfr_div_2ui(bound, bound, static_cast<unsigned long>(p), MPFR_RNDN);
-    mpfr_add(bound, bound, unit, MPFR_RNDN);
-    mpfr_sub(a, a, b, MPFR_RNDN);
-    mpfr_abs(a, a, MPFR_RNDN);
-    mpfr_div(a, a, bound, MPFR_RNDN);
-    const double ratio = mpfr_get_d(a, MPFR_RNDU);
-    for (mpfr_ptr v : {a, b, bound, unit}) mpfr_clear(v);
-    return ratio;
-}
-
-// Distance of the p-bit value v from the reference in units in the last place
-// of the reference's binade: at most 1/2 when v is the correctly rounded value.
-double ulp_error(mpfr_srcptr v, const std::string& reference, int p) {
-    mpfr_t a, b;
-    mpfr_init2(a, kHigh);
-    mpfr_init2(b, kHigh);
-    mpfr_set_str(b, reference.c_str(), 10, MPFR_RNDN);
-    mpfr_sub(a, v, b, MPFR_RNDN);
-    double ulps = 0;
-    if (mpfr_zero_p(b)) {
-        ulps = mpfr_zero_p(v) ? 0 : 1e9;
-    } else {
-        mpfr_abs(a, a, MPFR_RNDN);
-        mpfr_mul_2si(a, a, p - mpfr_get_exp(b), MPFR_RNDN);
-        ulps = mpfr_get_d(a, MPFR_RNDU);
-    }
-    mpfr_clear(a);
-    mpfr_clear(b);
-    return ulps;
+    return read_mpfr_reference(VOXA_DATA_DIR "/reference/mpfr_report.txt");
 }
 
 class MpfrAccuracy : public ::testing::Test {
@@ -125,16 +65,13 @@ TEST_F(MpfrAccuracy, EveryLineWithinHalfAUnitPlusTwoToMinusP) {
         mpfr_set_str(x, r.text.c_str(), 10, MPFR_RNDN);
 
         // The reference is for exactly the x that the evaluator sees.
-        mpz_t m;
-        mpz_init_set_str(m, r.m.c_str(), 10);
-        mpfr_set_z_2exp(exact, m, r.e, MPFR_RNDN);
-        mpz_clear(m);
+        set_exact(exact, r.m, r.e);
         EXPECT_TRUE(mpfr_equal_p(x, exact)) << "p = " << r.p << ", x = " << r.text;
 
         mpfrVOXA(x, out[0], out[1], out[2], out[3], out[4], r.p);
         for (int i = 0; i < 5; ++i) {
-            const std::string text = printed(out[i], r.p);
-            const double ratio = error_ratio(text, r.values[i], r.p);
+            const std::string text = report_printed(out[i], r.p);
+            const double ratio = printed_error_ratio(text, r.values[i], r.p);
             EXPECT_LE(ratio, 1.0) << kNames[i] << " at p = " << r.p << ", x = " << r.text
                                   << ": printed " << text << ", true " << r.values[i];
             const double ulps = ulp_error(out[i], r.values[i], r.p);
@@ -173,7 +110,7 @@ TEST_F(MpfrAccuracy, DriverPrintsTheSameDigits) {
         mpfr_set_str(x, r.text.c_str(), 10, MPFR_RNDN);
         mpfrVOXA(x, out[0], out[1], out[2], out[3], out[4], r.p);
         for (int k = 0; k < 5; ++k) {
-            const std::string line = prefixes[k] + printed(out[k], r.p) + " (MPFR)";
+            const std::string line = prefixes[k] + report_printed(out[k], r.p) + " (MPFR)";
             EXPECT_NE(run.out.find(line), std::string::npos)
                 << "p = " << r.p << ", x = " << r.text << ": no line" << line << " in" << run.out;
         }

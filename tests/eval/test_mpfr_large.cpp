@@ -5,6 +5,7 @@
 // method at each precision. MPFR's exponent range is widened to its maximum,
 // as the driver does.
 #include "mpfr_paths.h"
+#include "printed_error.h"
 #include "qel.h"
 #include "reference_data.h"
 #include "run_program.h"
@@ -23,21 +24,10 @@ namespace {
 constexpr mpfr_prec_t kHigh = 2048; // for measuring errors
 const char* const kNames[5] = {"Li", "HL2", "HL3", "HL4", "R"};
 
-struct Row {
-    int p;
-    std::string text, m;
-    long e;
-    std::string values[5];
-};
+using Row = MpfrReferenceRow;
 
 std::vector<Row> read_rows() {
-    return read_reference_rows<Row>(
-        VOXA_DATA_DIR "/reference/mpfr_large.txt",
-        [](std::istream& s, Row& r) { s >> r.p >> r.text >> r.m >> r.e; });
-}
-
-int digits_for(int p) {
-    return static_cast<int>(std::floor(p * std::log(2.0) / std::log(10.0))) - 1;
+    return read_mpfr_reference(VOXA_DATA_DIR "/reference/mpfr_large.txt");
 }
 
 // |v - ref| over the allowed distance: half a unit in the D-th fraction digit
@@ -48,7 +38,7 @@ double bound_ratio(mpfr_srcptr v, mpfr_srcptr ref, int p) {
     mpfr_abs(d, ref, MPFR_RNDN);
     mpfr_log10(unit, d, MPFR_RNDN);
     mpfr_floor(unit, unit);
-    mpfr_sub_si(unit, unit, digits_for(p), MPFR_RNDN);
+    mpfr_sub_si(unit, unit, report_digits(p), MPFR_RNDN);
     mpfr_exp10(unit, unit, MPFR_RNDN);
     mpfr_div_2ui(unit, unit, 1, MPFR_RNDN);
     mpfr_div_2ui(bound, d, static_cast<unsigned long>(p), MPFR_RNDN);
@@ -59,18 +49,6 @@ double bound_ratio(mpfr_srcptr v, mpfr_srcptr ref, int p) {
     const double ratio = mpfr_get_d(d, MPFR_RNDU);
     for (mpfr_ptr t : {d, unit, bound}) mpfr_clear(t);
     return ratio;
-}
-
-// |v - ref| in units in the last place of ref's binade at p bits.
-double ulp_error(mpfr_srcptr v, mpfr_srcptr ref, int p) {
-    mpfr_t d;
-    mpfr_init2(d, kHigh);
-    mpfr_sub(d, v, ref, MPFR_RNDN);
-    mpfr_abs(d, d, MPFR_RNDN);
-    mpfr_mul_2si(d, d, p - mpfr_get_exp(ref), MPFR_RNDN);
-    const double ulps = mpfr_get_d(d, MPFR_RNDU);
-    mpfr_clear(d);
-    return ulps;
 }
 
 class MpfrLarge : public ::testing::Test {
@@ -113,10 +91,7 @@ TEST_F(MpfrLarge, EveryValueWithinHalfAUnitPlusTwoToMinusP) {
         mpfr_init2(ref, kHigh);
         for (auto& v : out) mpfr_init2(v, r.p);
         mpfr_set_str(x, r.text.c_str(), 10, MPFR_RNDN);
-        mpz_t m;
-        mpz_init_set_str(m, r.m.c_str(), 10);
-        mpfr_set_z_2exp(exact, m, r.e, MPFR_RNDN);
-        mpz_clear(m);
+        set_exact(exact, r.m, r.e);
         EXPECT_TRUE(mpfr_equal_p(x, exact)) << "p = " << r.p << ", x = " << r.text;
 
         mpfrVOXA(x, out[0], out[1], out[2], out[3], out[4], r.p);

@@ -2,6 +2,7 @@
 // the accuracy of the x87 transcendental paths against MPFR.
 #include "qel.h"
 #include "ld_bits.h"
+#include "ld_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,6 @@ unsigned short x87_control_word() {
     unsigned short cw;
     asm volatile("fnstcw %0" : "=m"(cw));
     return cw;
-}
-
-// f(x) correctly rounded to a 64-bit significand by MPFR.
-template <typename F> long double mpfr_reference(F f, long double x) {
-    mpfr_t a;
-    mpfr_init2(a, 64);
-    mpfr_set_ld(a, x, MPFR_RNDN);
-    f(a, a, MPFR_RNDN);
-    const long double r = mpfr_get_ld(a, MPFR_RNDN);
-    mpfr_clear(a);
-    return r;
 }
 
 TEST(LdMath, AbsoluteValueKeepsTheSignOfZero) {
@@ -103,10 +93,11 @@ TEST(LdMath, TranscendentalAccuracyAgainstMpfr) {
     std::uniform_real_distribution<double> exponent(-300.0, 300.0);
     for (int i = 0; i < 2000; ++i) {
         const long double x = std::pow(10.0L, static_cast<long double>(exponent(rng)));
-        EXPECT_LE(ulps_apart(__LOGL(x), mpfr_reference(mpfr_log, x)), 2) << static_cast<double>(x);
-        EXPECT_LE(ulps_apart(__LOG2L(x), mpfr_reference(mpfr_log2, x)), 2)
+        EXPECT_LE(ulps_apart(__LOGL(x), mpfr_ld_reference(mpfr_log, x)), 2)
             << static_cast<double>(x);
-        EXPECT_LE(ulps_apart(__LOG10L(x), mpfr_reference(mpfr_log10, x)), 2)
+        EXPECT_LE(ulps_apart(__LOG2L(x), mpfr_ld_reference(mpfr_log2, x)), 2)
+            << static_cast<double>(x);
+        EXPECT_LE(ulps_apart(__LOG10L(x), mpfr_ld_reference(mpfr_log10, x)), 2)
             << static_cast<double>(x);
     }
     std::uniform_real_distribution<double> arg(-11000.0, 11000.0);
@@ -115,7 +106,7 @@ TEST(LdMath, TranscendentalAccuracyAgainstMpfr) {
         // e^x rebuilt from x log2(e) carries the rounding of that product:
         // relative error up to |x log2 e| 2^-64.
         const long double tolerance = 2 + std::fabs(static_cast<double>(x)) * 1.5;
-        EXPECT_LE(ulps_apart(__EXPL(x), mpfr_reference(mpfr_exp, x)), tolerance)
+        EXPECT_LE(ulps_apart(__EXPL(x), mpfr_ld_reference(mpfr_exp, x)), tolerance)
             << static_cast<double>(x);
     }
 }
@@ -125,7 +116,7 @@ TEST(LdMath, SquareRootIsCorrectlyRounded) {
     std::mt19937_64 rng(7);
     for (int i = 0; i < 5000; ++i) {
         const long double x = ld_from_bits(rng() | (1ull << 63), 0x3fff + (rng() % 2001) - 1000);
-        EXPECT_EQ(ld_bits(__SQRTL(x)), ld_bits(mpfr_reference(mpfr_sqrt, x)));
+        EXPECT_EQ(ld_bits(__SQRTL(x)), ld_bits(mpfr_ld_reference(mpfr_sqrt, x)));
     }
     EXPECT_TRUE(std::signbit(__SQRTL(-0.0L)));
     EXPECT_EQ(__SQRTL(-0.0L), 0.0L);

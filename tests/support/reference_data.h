@@ -6,6 +6,9 @@
 #ifndef VOXA_TESTS_REFERENCE_DATA_H
 #define VOXA_TESTS_REFERENCE_DATA_H
 
+#include <gmp.h>
+#include <mpfr.h>
+
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -18,11 +21,10 @@
 #error "VOXA_DATA_DIR must name the test data folder"
 #endif
 
-// The data rows of the table at path. read_head(stream, row) reads a line's
-// leading columns into the row; the five value texts follow into row.values.
-// A line that does not read whole is left out.
-template <class Row, class ReadHead>
-std::vector<Row> read_reference_rows(const char* path, ReadHead read_head) {
+// The data rows of a table at path whose empty lines and lines that start
+// with '#' are comments: read(stream, row) reads one line into a row; a line
+// that does not read whole is left out.
+template <class Row, class Read> std::vector<Row> read_table_rows(const char* path, Read read) {
     std::ifstream in(path);
     std::vector<Row> rows;
     std::string line;
@@ -30,11 +32,42 @@ std::vector<Row> read_reference_rows(const char* path, ReadHead read_head) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream s(line);
         Row r;
-        read_head(s, r);
-        for (auto& v : r.values) s >> v;
+        read(s, r);
         if (s) rows.push_back(r);
     }
     return rows;
+}
+
+// The data rows of a reference table: read_head(stream, row) reads a line's
+// leading columns into the row; the five value texts follow into row.values.
+template <class Row, class ReadHead>
+std::vector<Row> read_reference_rows(const char* path, ReadHead read_head) {
+    return read_table_rows<Row>(path, [&](std::istream& s, Row& r) {
+        read_head(s, r);
+        for (auto& v : r.values) s >> v;
+    });
+}
+
+// A row of the multiprecision tables (mpfr_report.txt, mpfr_large.txt): the
+// precision p, x's text, x = m 2^e rounded to p bits, the five values.
+struct MpfrReferenceRow {
+    int p;
+    std::string text, m;
+    long e;
+    std::string values[5];
+};
+
+// x = m 2^e exactly (m a decimal text), rounded to x's precision.
+inline void set_exact(mpfr_ptr x, const std::string& m, long e) {
+    mpz_t z;
+    mpz_init_set_str(z, m.c_str(), 10);
+    mpfr_set_z_2exp(x, z, e, MPFR_RNDN);
+    mpz_clear(z);
+}
+
+inline std::vector<MpfrReferenceRow> read_mpfr_reference(const char* path) {
+    return read_reference_rows<MpfrReferenceRow>(
+        path, [](std::istream& s, MpfrReferenceRow& r) { s >> r.p >> r.text >> r.m >> r.e; });
 }
 
 // The five value texts of the row of the table at path whose leading

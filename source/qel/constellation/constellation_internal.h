@@ -9,6 +9,13 @@
 
 namespace qel {
 
+// The number of binary digits of v (0 for 0).
+inline mpfr_prec_t bit_length(unsigned long v) {
+    mpfr_prec_t n = 0;
+    for (; v != 0; v >>= 1) ++n;
+    return n;
+}
+
 // The primes up to n (inclusive), ascending.
 std::vector<uint32_t> primes_up_to(uint32_t n);
 

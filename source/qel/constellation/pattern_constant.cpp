@@ -52,12 +52,6 @@ namespace qel {
 
 namespace {
 
-mpfr_prec_t bit_length(unsigned long v) {
-    mpfr_prec_t n = 0;
-    for (; v != 0; v >>= 1) ++n;
-    return n;
-}
-
 // mu(n) for n >= 1 by trial division.
 int moebius(unsigned long n) {
     int mu = 1;

@@ -43,12 +43,6 @@ namespace qel {
 
 namespace {
 
-mpfr_prec_t bit_length(unsigned long v) {
-    mpfr_prec_t n = 0;
-    for (; v != 0; v >>= 1) ++n;
-    return n;
-}
-
 // The number of terms J of the asymptotic form, or 0 when it is not
 // accurate enough at this L (see the head of the file).
 unsigned long asymptotic_terms(double L, int k, mpfr_prec_t W) {

@@ -59,37 +59,30 @@ struct Constants {
         w = prec;
         mpfr_inits2(w, li2, r2, c[0], c[1], c[2], static_cast<mpfr_ptr>(nullptr));
         init = true;
-        Mpfr x(w), li(w), h2(w), h3(w), h4(w), r(w), l(w), t(w), i2(w), i3(w), i4(w), ln2(w);
+        Mpfr x(w), li(w), h2(w), h3(w), h4(w), r(w), l(w), i2(w), i3(w), i4(w), ln2(w);
         mpfr_set_ui(x, 2, MPFR_RNDN);
         mpfrVOXA(x, li2, h2, h3, h4, r2, static_cast<int>(std::min<mpfr_prec_t>(w, 320)));
         mpfr_set_ui_2exp(x, 1, 20, MPFR_RNDN);
         mpfrVOXA(x, li, h2, h3, h4, r, static_cast<int>(std::min<mpfr_prec_t>(w, 320)));
         mpfr_log(l, x, MPFR_RNDN);
         mpfr_const_log2(ln2, MPFR_RNDN);
-        // I2 = li(x) - li(2) - x/L + 2/ln 2
+        // I2 = li(x) - li(2) - x/L + 2/ln 2, then for k = 3, 4
+        // Ik = (I(k-1) - x/L^(k-1) + 2/ln^(k-1) 2) / (k-1); xl = x/L^(k-1) and
+        // tl = 2/ln^(k-1) 2 are divided down once more per k.
+        Mpfr xl(w), tl(w);
+        mpfr_div(xl, x, l, MPFR_RNDN);
+        mpfr_ui_div(tl, 2, ln2, MPFR_RNDN);
         mpfr_sub(i2, li, li2, MPFR_RNDN);
-        mpfr_div(t, x, l, MPFR_RNDN);
-        mpfr_sub(i2, i2, t, MPFR_RNDN);
-        mpfr_ui_div(t, 2, ln2, MPFR_RNDN);
-        mpfr_add(i2, i2, t, MPFR_RNDN);
-        // I3 = (I2 - x/L^2 + 2/ln^2 2) / 2
-        mpfr_div(t, x, l, MPFR_RNDN);
-        mpfr_div(t, t, l, MPFR_RNDN);
-        mpfr_sub(i3, i2, t, MPFR_RNDN);
-        mpfr_ui_div(t, 2, ln2, MPFR_RNDN);
-        mpfr_div(t, t, ln2, MPFR_RNDN);
-        mpfr_add(i3, i3, t, MPFR_RNDN);
-        mpfr_div_ui(i3, i3, 2, MPFR_RNDN);
-        // I4 = (I3 - x/L^3 + 2/ln^3 2) / 3
-        mpfr_div(t, x, l, MPFR_RNDN);
-        mpfr_div(t, t, l, MPFR_RNDN);
-        mpfr_div(t, t, l, MPFR_RNDN);
-        mpfr_sub(i4, i3, t, MPFR_RNDN);
-        mpfr_ui_div(t, 2, ln2, MPFR_RNDN);
-        mpfr_div(t, t, ln2, MPFR_RNDN);
-        mpfr_div(t, t, ln2, MPFR_RNDN);
-        mpfr_add(i4, i4, t, MPFR_RNDN);
-        mpfr_div_ui(i4, i4, 3, MPFR_RNDN);
+        mpfr_sub(i2, i2, xl, MPFR_RNDN);
+        mpfr_add(i2, i2, tl, MPFR_RNDN);
+        mpfr_ptr ik[3] = {i2, i3, i4};
+        for (int k = 1; k < 3; ++k) {
+            mpfr_div(xl, xl, l, MPFR_RNDN);
+            mpfr_div(tl, tl, ln2, MPFR_RNDN);
+            mpfr_sub(ik[k], ik[k - 1], xl, MPFR_RNDN);
+            mpfr_add(ik[k], ik[k], tl, MPFR_RNDN);
+            mpfr_div_ui(ik[k], ik[k], static_cast<unsigned long>(k + 1), MPFR_RNDN);
+        }
         mpfr_div(c[0], h2, i2, MPFR_RNDN);
         mpfr_div(c[1], h3, i3, MPFR_RNDN);
         mpfr_div(c[2], h4, i4, MPFR_RNDN);
