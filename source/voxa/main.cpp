@@ -15,6 +15,7 @@ const char* const kHelp =
     "       voxa --nth n [BitsPrec]\n"
     "       voxa --table FROM TO [STEP]\n"
     "       voxa --sum FILE...\n"
+    "       voxa --pattern OFFSETS x [BitsPrec]\n"
     "       voxa --help | --version\n"
     "\n"
     "Estimates of the number of primes, prime pairs, triplets and quadruplets\n"
