@@ -339,6 +339,20 @@ TEST(LucasSequences, ChainAndLadderGiveTheReferenceResidues) {
                 ASSERT_EQ(mpz_cmp(Vk, Vr), 0) << "ladder V_k, P=" << pq.P << " Q=" << pq.Q;
                 ASSERT_EQ(mpz_cmp(Vk1, Vk1r), 0) << "ladder V_k+1";
                 ASSERT_EQ(mpz_cmp(Qk, Qr), 0) << "ladder Q^k";
+                if (pq.Q == 1) {
+                    // The same V with P given as a residue, and with a
+                    // residue P of full size.
+                    mpz_mod(Pz, Pz, N);
+                    qel::lucas_v_ladder_unit(Vk, Vk1, k, Pz, N, w);
+                    ASSERT_EQ(mpz_cmp(Vk, Vr), 0) << "unit ladder V_k, P=" << pq.P;
+                    ASSERT_EQ(mpz_cmp(Vk1, Vk1r), 0) << "unit ladder V_k+1, P=" << pq.P;
+                    mpz_urandomm(Pz, rs, N);
+                    qel::lucas_v_ladder_unit(Vk, Vk1, k, Pz, N, w);
+                    ref::lucas_uv(Ur, Vr, N, Pz, Qzz, k);
+                    ref::lucas_uv(Uk1r, Vk1r, N, Pz, Qzz, k1);
+                    ASSERT_EQ(mpz_cmp(Vk, Vr), 0) << "unit ladder V_k, random P";
+                    ASSERT_EQ(mpz_cmp(Vk1, Vk1r), 0) << "unit ladder V_k+1, random P";
+                }
                 if (pq.P == 1) {
                     qel::lucas_u_ladder(U, V, k, pq.Q, N, w);
                     ASSERT_EQ(mpz_cmp(U, Ur), 0) << "U ladder U_k, Q=" << pq.Q;
@@ -347,6 +361,54 @@ TEST(LucasSequences, ChainAndLadderGiveTheReferenceResidues) {
             }
         }
     }
+    gmp_randclear(rs);
+}
+
+// The strong Lucas test against the definition where Q is not -1 and the
+// test runs through the sequences with Q' = 1: every odd N below 30000 (Q
+// sharing a factor with N, N + 1 a power of two), numbers 2^k - 1 (index
+// d = 1), primes and products of two primes with one chosen so that their
+// Selfridge parameters agree, and random odd numbers of up to 1500 bits.
+TEST(ProbablePrimeTests, StrongLucasThroughUnitQMatchesTheDefinition) {
+    ref::Z n, p, q;
+    for (unsigned long v = 3; v < 30000; v += 2) {
+        mpz_set_ui(n, v);
+        ASSERT_EQ(iStrongLucasSelfridge(n), ref::strong_lucas_selfridge(n)) << v;
+    }
+    for (int k = 2; k < 200; ++k) {
+        mpz_set_ui(n, 0);
+        mpz_setbit(n, k);
+        mpz_sub_ui(n, n, 1);
+        ASSERT_EQ(iStrongLucasSelfridge(n), ref::strong_lucas_selfridge(n)) << "2^" << k << "-1";
+    }
+    gmp_randstate_t rs;
+    gmp_randinit_default(rs);
+    gmp_randseed_ui(rs, 15);
+    int unit_q = 0;
+    for (int bits : {40, 64, 65, 128, 300, 700, 1500}) {
+        for (int i = 0; i < (bits > 600 ? 6 : 30); ++i) {
+            mpz_urandomb(p, rs, bits / 2);
+            mpz_nextprime(p, p);
+            mpz_urandomb(q, rs, bits / 2);
+            mpz_nextprime(q, q);
+            // q = 1 (mod 4 |D_p|) keeps the symbol of D_p for q as for p
+            // for small D, so that p q is more often tested with that D.
+            const long dp = ref::selfridge_d(p);
+            const unsigned long m = 4 * static_cast<unsigned long>(std::labs(dp));
+            mpz_sub_ui(q, q, mpz_fdiv_ui(q, m) - 1);
+            while (!mpz_probab_prime_p(q, 25)) mpz_add_ui(q, q, m);
+            mpz_mul(n, p, q);
+            for (mpz_srcptr v : {static_cast<mpz_srcptr>(p), static_cast<mpz_srcptr>(n)}) {
+                if (ref::selfridge_d(v) != 5) ++unit_q;
+                ASSERT_EQ(iStrongLucasSelfridge(v), ref::strong_lucas_selfridge(v))
+                    << "bits " << bits;
+            }
+            mpz_urandomb(n, rs, bits);
+            mpz_setbit(n, 0);
+            ASSERT_EQ(iStrongLucasSelfridge(n), ref::strong_lucas_selfridge(n)) << "bits " << bits;
+        }
+    }
+    EXPECT_GT(unit_q, 100);
     gmp_randclear(rs);
 }
 

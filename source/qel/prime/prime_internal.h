@@ -91,6 +91,11 @@ void lucas_chain_rl(mpz_ptr U, mpz_ptr V, mpz_srcptr k, unsigned long P, long Q,
 void lucas_v_ladder(mpz_ptr Vk, mpz_ptr Vk1, mpz_ptr Qk, mpz_srcptr k, unsigned long P, long Q,
                     mpz_srcptr N, PrimeWork& w);
 
+// The same ladder for Q = 1 and a residue P modulo N (0 <= P < N): V_k and
+// V_(k+1) for k >= 1. Uses w.t and w.u as scratch.
+void lucas_v_ladder_unit(mpz_ptr Vk, mpz_ptr Vk1, mpz_srcptr k, mpz_srcptr P, mpz_srcptr N,
+                         PrimeWork& w);
+
 // Left-to-right ladder for U alone with P = 1: U_k and U_(k+1) modulo N
 // (odd, > 2) for k >= 1 and any small Q. Uses w.t, w.u and w.w as scratch.
 void lucas_u_ladder(mpz_ptr Uk, mpz_ptr Uk1, mpz_srcptr k, long Q, mpz_srcptr N, PrimeWork& w);

@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -35,6 +36,47 @@ bool divides_u(mpz_srcptr Vk, mpz_srcptr Vk1, unsigned long P, mpz_srcptr N, mpz
 
 namespace qel {
 
+// The strong conditions for P = 1 and Q != -1 prime to N, d = w.k > 1 odd,
+// N + 1 = d * 2^s, through the sequences with P' = P^2 / Q - 2 = 1/Q - 2
+// and Q' = 1 modulo N, whose roots are a/b and b/a when a, b are those of
+// (P, Q). Every factor removed below is a unit modulo N, so each equivalence
+// is exact (no answer changes):
+//     V'_m = V_2m / Q^m,  U'_m = U_2m / (P Q^(m-1)) = U_2m / Q^(m-1).
+// With d = 2e + 1 and P = 1, U_d = U_(2e+2) + Q U_2e and
+// V_d = V_(2e+2) + Q V_2e, so
+//     V_d = Q^(e+1) (V'_e + V'_(e+1)),   U_d = Q^e (U'_e + U'_(e+1)),
+// and D' (U'_e + U'_(e+1)) = (P' + 2) (V'_(e+1) - V'_e) with D' = D / Q^2
+// (D is prime to N, its symbol being -1) and P' + 2 = 1/Q. Hence
+//     U_d = 0  <=>  V'_e = V'_(e+1),    V_d = 0  <=>  V'_e + V'_(e+1) = 0,
+// and for r >= 1, V_(d 2^r) = Q^(d 2^(r-1)) V'_(d 2^(r-1)), where
+// V'_d = V'_e V'_(e+1) - P' and V'_2m = V'_m^2 - 2 with no power of Q.
+// The ladder for V' costs one square and one product per bit where the U
+// ladder costs three squares.
+static int strong_lucas_unit(mpz_srcptr N, long Q, mp_bitcnt_t s, PrimeWork& w) {
+    mpz_ptr Pp = w.a, Ve = w.V, Ve1 = w.U, W = w.b, t = w.t;
+    mpz_set_si(t, Q);
+    mpz_invert(Pp, t, N);
+    mpz_sub_ui(Pp, Pp, 2);
+    if (mpz_sgn(Pp) < 0) mpz_add(Pp, Pp, N);
+    mpz_tdiv_q_2exp(w.c, w.k, 1); // e >= 1
+    lucas_v_ladder_unit(Ve, Ve1, w.c, Pp, N, w);
+    if (mpz_cmp(Ve, Ve1) == 0) return 1;
+    mpz_add(t, Ve, Ve1);
+    if (mpz_cmp(t, N) == 0 || mpz_sgn(t) == 0) return 1;
+    mpz_mul(t, Ve, Ve1);
+    mpz_sub(t, t, Pp);
+    mpz_mod(W, t, N);
+    for (mp_bitcnt_t r = 1; r < s; ++r) {
+        if (r > 1) {
+            mpz_mul(t, W, W);
+            mpz_sub_ui(t, t, 2);
+            mpz_mod(W, t, N);
+        }
+        if (mpz_sgn(W) == 0) return 1;
+    }
+    return 0;
+}
+
 // Strong test with Selfridge's P = 1, Q = (1 - D) / 4 and the index
 // N + 1 = d * 2^s. For Q = -1 (D = 5) V_d and V_(d+1) come from the V
 // ladder, with Q^d = -1; the symbol -1 makes D prime to N, so U_d follows
@@ -52,6 +94,8 @@ int strong_lucas_core(mpz_srcptr N, PrimeWork& w) {
         mpz_ptr V1 = w.U;
         lucas_v_ladder(V, V1, Qd, w.k, 1, sp.Q, N, w);
         if (mpz_sgn(V) == 0 || divides_u(V, V1, 1, N, t)) return 1;
+    } else if (mpz_cmp_ui(w.k, 1) > 0 && mpz_gcd_ui(nullptr, N, std::labs(sp.Q)) == 1) {
+        return strong_lucas_unit(N, sp.Q, s, w);
     } else {
         mpz_ptr U = w.U, U1 = w.c;
         lucas_u_ladder(U, U1, w.k, sp.Q, N, w);

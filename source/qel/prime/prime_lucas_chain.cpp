@@ -200,3 +200,35 @@ void lucas_u_ladder(mpz_ptr Uk, mpz_ptr Uk1, mpz_srcptr k, long Q, mpz_srcptr N,
 }
 
 } // namespace qel
+
+namespace qel {
+
+// The ladder of lucas_v_ladder for Q = 1 and a parameter P that is a full
+// residue modulo N: with Q^m = 1 the steps are
+//     V_2m = V_m^2 - 2,  V_(2m+1) = V_m V_(m+1) - P,  V_(2m+2) = V_(m+1)^2 - 2,
+// one square and one product per bit, and P is only subtracted.
+void lucas_v_ladder_unit(mpz_ptr Vk, mpz_ptr Vk1, mpz_srcptr k, mpz_srcptr P, mpz_srcptr N,
+                         PrimeWork& w) {
+    mpz_ptr t = w.t, u = w.u;
+    reduce(Vk, P, N);
+    mpz_mul(t, Vk, Vk);
+    mpz_sub_ui(t, t, 2);
+    reduce(Vk1, t, N);
+    for (mp_bitcnt_t i = mpz_sizeinbase(k, 2) - 1; i-- > 0;) {
+        mpz_mul(t, Vk, Vk1);
+        mpz_sub(t, t, P);
+        if (!mpz_tstbit(k, i)) {
+            mpz_mul(u, Vk, Vk);
+            mpz_sub_ui(u, u, 2);
+            reduce(Vk1, t, N);
+            reduce(Vk, u, N);
+        } else {
+            mpz_mul(u, Vk1, Vk1);
+            mpz_sub_ui(u, u, 2);
+            reduce(Vk, t, N);
+            reduce(Vk1, u, N);
+        }
+    }
+}
+
+} // namespace qel
